@@ -45,8 +45,7 @@ void xTimerManager::resetForTests() {
 bool xTimerManager::add(std::unique_ptr<xTimer> timer) {
   if (!timer) return false;
   if (timers_.size() >= kMaxTimers) {
-    if (!capReported_) WriteLog("xTimerManager::add: %zu timers running, no more are started", kMaxTimers);
-    capReported_ = refusedSinceUpdate_ = true;
+    if (capReport_.refuse()) WriteLog("xTimerManager::add: %zu timers running, no more are started", kMaxTimers);
     return false;
   }
   timers_.push_back(std::move(timer));
@@ -64,14 +63,13 @@ void xTimerManager::update() {
     it = (*it)->isActive() ? std::next(it) : timers_.erase(it);
   }
   updating_ = false;
-  if (timers_.size() < kMaxTimers && !refusedSinceUpdate_) capReported_ = false;
-  refusedSinceUpdate_ = false;
+  capReport_.update(timers_.size() < kMaxTimers);
 }
 
 void xTimerManager::clear() {
   if (!updating_) {
     timers_.clear();
-    capReported_ = refusedSinceUpdate_ = false;
+    capReport_.reset();
     return;
   }
   // The timer whose call got here is still running: stop, do not destroy.

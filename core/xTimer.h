@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/cap_report.h"
 #include "script/runtime/script_ids.h"
 
 // Fires when its count reaches period (so every period frames, unlike
@@ -74,6 +75,5 @@ class xTimerManager {
   // A list: nodes stay put while a script call appends to it mid-walk.
   std::list<std::unique_ptr<xTimer>> timers_;
   bool updating_ = false;
-  bool capReported_ = false;
-  bool refusedSinceUpdate_ = false;
+  base::CapReport capReport_;
 };

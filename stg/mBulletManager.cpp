@@ -95,8 +95,7 @@ mBullet* mBulletManager::addBullet(std::unique_ptr<mBullet> bullet) {
 
 bool mBulletManager::refuseAtCap() {
   if (bullets_.size() < maxBullets_) return false;
-  if (!capReported_) WriteLog("mBulletManager::addBullet: %zu bullets live, no more are added", maxBullets_);
-  capReported_ = refusedSinceUpdate_ = true;
+  if (capReport_.refuse()) WriteLog("mBulletManager::addBullet: %zu bullets live, no more are added", maxBullets_);
   // The setters that follow the shot must not change another bullet.
   current_ = nullptr;
   return true;
@@ -121,8 +120,7 @@ void mBulletManager::update() {
   }
   if (updateDepth_ > 0) return;
   deleteDeadBullets();
-  if (bullets_.size() < maxBullets_ && !refusedSinceUpdate_) capReported_ = false;
-  refusedSinceUpdate_ = false;
+  capReport_.update(bullets_.size() < maxBullets_);
   if (!active || bullets_.empty()) return;
   ++updateDepth_;
   // By index, re-reading the count: scripts called below may append.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cap_report.h"
 #include "gfx/hgeRect.h"
 #include "gfx/xSprite.h"
 #include "stg/mBullet.h"
@@ -115,8 +116,7 @@ class mBulletManager {
   HGE* hge_;
   int updateDepth_ = 0;
   std::size_t maxBullets_;
-  bool capReported_ = false;
-  bool refusedSinceUpdate_ = false;
+  base::CapReport capReport_;
   std::string callName_;  // the bound function's name, copied before the call may rebind it
 };
 

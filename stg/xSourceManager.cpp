@@ -66,8 +66,8 @@ std::int32_t xSourceManager::createSourceWithSpritePath(const std::string& file,
 
 bool xSourceManager::refuseAtCap() {
   if (sources.size() < kMaxSources) return false;
-  if (!capReported_) WriteLog("xSourceManager::createSource: %zu enemies live, no more are created", kMaxSources);
-  capReported_ = refusedSinceUpdate_ = true;
+  if (capReport_.refuse())
+    WriteLog("xSourceManager::createSource: %zu enemies live, no more are created", kMaxSources);
   return true;
 }
 
@@ -261,8 +261,7 @@ void xSourceManager::update() {
   }
   endWalk();
   if (walkDepth_ > 0) return;
-  if (sources.size() < kMaxSources && !refusedSinceUpdate_) capReported_ = false;
-  refusedSinceUpdate_ = false;
+  capReport_.update(sources.size() < kMaxSources);
 }
 
 void xSourceManager::render() {
@@ -296,7 +295,7 @@ void xSourceManager::clear() {
     return;
   }
   sources.clear();
-  capReported_ = refusedSinceUpdate_ = false;
+  capReport_.reset();
 }
 
 float xSourceManager::getDefeatRate() const {

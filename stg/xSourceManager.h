@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cap_report.h"
 #include "engine/hge.h"
 #include "gfx/hgeRect.h"
 #include "gfx/xSprite.h"
@@ -107,6 +108,5 @@ class xSourceManager {
   void endWalk();
   bool refuseAtCap();
   int walkDepth_ = 0;
-  bool capReported_ = false;
-  bool refusedSinceUpdate_ = false;
+  base::CapReport capReport_;
 };
