@@ -2,23 +2,31 @@
 """Plays generated hostile start-up and stage scripts in the game and keeps each failing one, minimised.
 
     fuzz_scripts.py --exe GAME [--seed N] [--count N] [--jobs N] [--frames N]
-                    [--timeout S] [--mem-mb N] [--growth-mb N] [--out DIR]
+                    [--timeout S] [--mem-mb N] [--growth-mb N] [--slow-seconds S] [--out DIR]
     fuzz_scripts.py --exe GAME --replay CASE_DIR
     fuzz_scripts.py --list
 
-The host functions come from the registration tables in host/ and app/, their argument
-counts and kinds from their bodies, so a new host function is fuzzed without a change here.
-Each case is a run folder (data/ linked, a start-up script, a stage script the start-up
-script runs, a script for the loading calls, config.ini) beside a folder "outside" of bait
-files that nothing may read, write or delete. Some cases add shapes that only show over
-many frames or files: timers and bullets that re-arm or fork themselves, include chains and
-self-includes, a huge source, doubling strings, resources made every frame at a changing
-size, and, in a copy of data/, a huge-dimension picture, a WAV of 0 channels and a link
-"data/pack" to the outside folder. The game plays it headless with a timeout and a memory
-cap; a failure is classified by sanitizer report kind and top frame, timeout, memory,
-resident memory growth between two frames the stage logs, exit signal or status, or a
-touched bait file. The first case of each class is
-minimised (statements dropped while it still fails the same way) and kept under
+The host functions, their arguments' kinds and names and whether they return a value come
+from host_docs.py's reading of the registration tables and the comment above each function,
+so a new host function is fuzzed without a change here. Each case is a run folder (data/
+linked, a start-up script, a stage script the start-up script runs, a script for the loading
+calls, config.ini) beside a folder "outside" of bait files that nothing may read, write or
+delete. An argument is now and then a host call of its own. Some cases add shapes that only
+show over many frames or files: timers and bullets that re-arm or fork themselves, include
+chains and self-includes, a huge source, doubling strings, resources made every frame at a
+changing size, and, in a copy of data/, a huge-dimension picture, a WAV of 0 channels and a
+link "data/pack" to the outside folder. Others, in a stage kept clear of calls that leave
+it, take the shapes of faults that held up a load, a frame or the whole game: host calls
+nested in arguments with their results checked, one file included under several spellings,
+an identifier of hundreds of thousands of letters or tens of thousands of defines, a scene
+of tens of thousands of pictures or of one named through up to 2^19 folders, and an endless loop
+in "Update" or a timer, after which the game is sent SIGTERM. The game plays it headless
+with a timeout and a memory cap; a failure is classified by sanitizer report kind and top
+frame, timeout, memory, resident memory growth between two frames the stage logs, a frame
+or load over --slow-seconds of processor time (between two heartbeats every "Update" logs),
+a game still running seconds after SIGTERM, a wrong nested result, a file read twice, exit
+signal or status, or a touched bait file. The first case of each class is minimised
+(statements dropped while it still fails the same way) and kept under
 OUT/classes/. Exit status 0 when every case ran clean.
 """
 import argparse
@@ -34,57 +42,38 @@ import sys
 import tempfile
 import threading
 import time
+import types
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+import host_docs  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MARKER = "FZ-OUTSIDE-CODE-RAN"
 STOPPED = "clean, stopped by a script error"
 INPUT = "1 down 90\n150 down 88\n152 up 88\n"  # shoot throughout, one bomb
+# Every "Update" logs it: the processor time between two is a frame, or a load with the frames
+# around it.
+HEARTBEAT = "FZ-F"
+LOOP_MARK = "FZ-LOOP"  # logged before an endless loop; the fuzzer then asks the game to stop
+STOP_AFTER = 0.5  # seconds in the loop before the request
+WRONG_NESTED = "FZ-NESTED-WRONG"
+SHARED = "fzShared"  # the one function of the file the stage includes under several spellings
+SPELLINGS = ["fzcommon.vkscript", "FZCOMMON.vkscript", "./fzcommon.vkscript", "FzCommon.VkScript",
+             "fzk/../fzcommon.vkscript", ".\\fzcommon.vkscript", "fzk\\..\\FZCOMMON.vkscript",
+             "./fzk/.././FzCommon.vkscript"]
 
 # ---- host functions, from the source ----
 
 
-def body_of(source, func):
-    """The text of [func]'s definition body, by brace matching; "" when not found."""
-    m = re.search(r"\bvoid\s+" + re.escape(func) + r"\s*\([^)]*\)\s*\{", source)
-    if not m:
-        return ""
-    depth, i = 0, m.end() - 1
-    while i < len(source):
-        depth += {"{": 1, "}": -1}.get(source[i], 0)
-        if depth == 0:
-            return source[m.end():i]
-        i += 1
-    return source[m.end():]
-
-
-def host_functions(root=ROOT):
-    """[(name, kinds, hints, family, returns)], one per registered name."""
-    sources = {}
-    for folder in ("host", "app"):
-        for f in sorted(os.listdir(os.path.join(root, folder))):
-            if f.endswith(".cpp"):
-                with open(os.path.join(root, folder, f), encoding="utf-8", errors="replace") as fh:
-                    sources[f] = fh.read()
-    everything = "\n".join(sources.values())
-    found = {}
-    for fname, text in sources.items():
-        rows = re.findall(r'\{\s*"(\w+)"\s*,\s*(\w+)\s*\}', text)
-        rows += re.findall(r'addFunc\(\s*"(\w+)"\s*,\s*(\w+)\s*\)', text)
-        for name, func in rows:
-            body = body_of(everything, func)
-            m = re.search(r"HostCall\s*\w*\s*[({]\s*\w+\s*,\s*\w+\s*,\s*(\d+)", body)
-            argc = int(m.group(1)) if m else 0
-            kinds = []
-            for k in range(argc):
-                km = re.search(r"\b(int|float|string)Arg\(\s*%d\s*\)" % k, body)
-                kinds.append(km.group(1) if km else "any")
-            # Parameter names from the comment '"name"(a, b)' name what a string is for.
-            cm = re.search(r'"%s"(?:\s+and\s+"\w+")?\s*\(([^)]*)\)' % name, everything)
-            hints = [h.strip() for h in cm.group(1).split(",")] if cm else []
-            hints = (hints + [""] * argc)[:argc]
-            returns = bool(re.search(r"return(Int|Float|String)\(", body))
-            found[name] = (name, kinds, hints, fname, returns)
-    return sorted(found.values())
+def host_functions():
+    """[(name, kinds, hints, family, returns)], one per registered and documented name: the
+    reference generator reads the tables and the comment above each function."""
+    groups, _ = host_docs.host_rows()
+    found = []
+    for (family, _), (_, rows) in zip(host_docs.GROUPS, groups):
+        for name, args, result, _ in rows:
+            found.append((name, [kind for _, kind in args], [arg for arg, _ in args], family, bool(result)))
+    return sorted(found)
 
 
 # ---- values ----
@@ -225,27 +214,31 @@ func fzBig() {
 
 
 class Script:
-    def __init__(self, name, funcs, includes=(), marks=None, padding=0):
+    def __init__(self, name, funcs, includes=(), marks=None, padding=0, prelude=()):
         self.name = name
         self.funcs = funcs  # [(header, [Stmt])]
         self.includes = list(includes)  # [Stmt] of include lines
+        self.prelude = list(prelude)  # [Stmt] of lines before the code: defines, declarations
         self.marks = marks  # (N, 2N): the frames whose "Update" logs MARKS
         self.padding = padding  # bytes of comment lines after the code; negative: of statements
 
     def statements(self):
         yield from self.includes
+        yield from self.prelude
         for _, body in self.funcs:
             for s in body:
                 yield from s.walk()
 
     def render(self, dropped, hosts):
-        body = ["var frame;", "var i;"] + ["var %s;" % v for v in VARS + OWN_VARS]
+        body = [s.text for s in self.prelude if s.id not in dropped]
+        body += ["var frame;", "var i;"] + ["var %s;" % v for v in VARS + OWN_VARS]
         for header, stmts in self.funcs:
             lines = [header + " {"]
             if header == "func init()":  # a variable starts out as no number
                 lines.append("  frame = 0;")
             if header.startswith("func Update"):
                 lines.append("  frame += 1;")
+                lines.append('  htLog("%s");' % HEARTBEAT)
                 for k, frame in enumerate(self.marks or ()):
                     lines.append('  if (frame == %d) { htLog("%s"); }' % (frame, MARKS[k]))
             for s in stmts:
@@ -385,8 +378,14 @@ class Generator:
         self.families = {}
         for h in hosts:
             self.families.setdefault(h[3], []).append(h)
+        # What an argument may call: a host function with a result that keeps the stage going.
+        self.nestable = [h for h in hosts if h[4] and not LEAVERS.match(h[0])]
 
-    def arg(self, r, kind, hint, fname):
+    def arg(self, r, kind, hint, fname, nested=False):
+        if not nested and self.nestable and r.random() < 0.03:
+            host = r.choice(self.nestable)
+            args = [self.arg(r, k, h, host[0], True) for k, h in zip(host[1], host[2])]
+            return "%s(%s)" % (host[0], ", ".join(args))
         if kind == "any" or r.random() < 0.08:
             kind = r.choice(["int", "float", "string"])
         if kind == "int":
@@ -440,7 +439,9 @@ class Generator:
 
     def case(self, seed):
         r = random.Random(seed)
-        calm = r.random() < 0.5
+        # The fault shapes need a stage that loads and lives: no hostile includes, no calls that leave.
+        faults = [shape for chance, shape in self.fault_shapes() if r.random() < chance]
+        calm = bool(faults) or r.random() < 0.5
         st = lambda lo, hi: self.statements(r, r.randint(lo, hi), calm=calm)
         init_name = r.choice(["initialize.vkscript", "fz_start.vkscript"])
         start_funcs = [("func %s()" % f, st(0, 3)) for f in
@@ -536,7 +537,7 @@ class Generator:
             if "pack" in kinds:
                 pack = True
                 stage_init += [Stmt(t) for t in r.sample(PACK_CALLS, r.randint(1, 3))]
-                if r.random() < 0.3:
+                if r.random() < 0.3 and not faults:
                     includes.append(Stmt('#include "data/pack/evil.vkscript"'))
         if r.random() < 0.06 and self.ints:  # every integer item at an end of its range
             ends = ["-2147483648", "2147483647"]
@@ -544,14 +545,107 @@ class Generator:
             config += [Stmt("%s|%s|%s" % (sec, key, value or r.choice(ends))) for sec, key in self.ints]
             if r.random() < 0.5:  # the ending reads its frames
                 update.append(Stmt("if (frame == %d)" % r.randint(1, 30), [Stmt("htPlayEndTheme();")]))
+        prelude = []
+        stage = types.SimpleNamespace(funcs=stage_funcs, init=stage_init, update=update, includes=includes,
+                                      prelude=prelude, files=files)
+        for shape in faults:
+            shape(r, stage)
         start_funcs = list(start.items())
         # The stage starts about 60 frames in, after the faded switch from the start-up script.
         n = max(1, (self.frames - 80) // 2)
         marks = (n, 2 * n)
         scripts = [Script(init_name, start_funcs),
-                   Script("stage.vkscript", stage_funcs, includes, marks=marks, padding=padding),
+                   Script("stage.vkscript", stage_funcs, includes, marks=marks, padding=padding,
+                          prelude=prelude),
                    Script("other.vkscript", other_funcs)]
         return Case(scripts, config, init_name, files, data_files, pack)
+
+    # Shapes of faults that held up a whole load, a frame or the game; [stage] holds the stage's
+    # functions, "init" and "Update" bodies, includes, top-level lines and the run folder's files.
+
+    def fault_shapes(self):
+        """[(chance, shape)]; a shape adds itself to [stage] (below)."""
+        return [(0.08, self.nested_calls), (0.05, self.include_spellings), (0.04, self.big_source),
+                (0.04, self.many_pictures), (0.05, self.endless_loop)]
+
+    @staticmethod
+    def at_some_frame(r, stage, stmts, every=False):
+        """[stmts] in "init", at one frame of "Update" or, with [every], in every frame."""
+        where = r.choice(["init", "frame"] + ["every"] * every)
+        if where == "init":
+            stage.init.extend(stmts)
+        elif where == "frame":
+            stage.update.append(Stmt("if (frame == %d)" % r.randint(1, 60), stmts))
+        else:
+            stage.update.extend(stmts)
+
+    def nested_calls(self, r, stage):
+        """Host calls in a host call's arguments, directly and inside a script function, checked
+        by their results; random calls in between."""
+        calm = lambda: self.statements(r, r.randint(0, 2), loops=False, calm=True)
+        probe = [Stmt('htStoreVariable("5", "fzA");'), Stmt('htStoreVariable("fzB", "fzK");')] + calm()
+        probe += [Stmt('htStoreVariable(htGetVariableAsInt("fzA") + 1, htGetVariableAsString("fzK"));')] + calm()
+        probe += [Stmt('htStoreVariable(htGetVariableAsInt(htGetVariableAsString("fzK")) * 100 + fzNest("fzA"), '
+                       '"fzD");'),
+                  Stmt('if (htGetVariableAsInt("fzD") != 610) { htLog("%s"); }' % WRONG_NESTED)]
+        stage.funcs[:0] = [("func fzNest(k)", calm() + [Stmt("return htGetVariableAsInt(k) * 2;")]),
+                           ("func fzProbe()", probe)]
+        self.at_some_frame(r, stage, [Stmt("fzProbe();")], every=True)
+
+    @staticmethod
+    def include_spellings(r, stage):
+        """One file included under several spellings, which must read it once."""
+        stage.files["fzcommon.vkscript"] = b"func %s() { return 1; }\n" % SHARED.encode()
+        stage.files["fzk/"] = b""
+        stage.includes += [Stmt('#include "%s"' % name) for name in r.sample(SPELLINGS, r.randint(2, 4))]
+        stage.init.append(Stmt("v1 = %s();" % SHARED))
+
+    def big_source(self, r, stage):
+        """An identifier of hundreds of thousands of letters, or tens of thousands of defines, in
+        the stage or in a script loaded in a frame."""
+        if r.random() < 0.5:
+            text, use = "var fz%s;" % ("q" * r.choice([200000, 400000, 1000000])), "1"
+        else:
+            n = r.choice([20000, 40000, 80000])
+            text, use = "\n".join("#define FZD%d %d;" % (k, k) for k in range(n)), "FZD0 + FZD%d" % (n - 1)
+        if r.random() < 0.5:
+            stage.prelude.append(Stmt(text))
+            stage.init.append(Stmt("v0 = %s;" % use))
+        else:
+            stage.files["fzbig.vkscript"] = ("%s\nfunc fzBigUse() { return %s; }\n" % (text, use)).encode()
+            self.at_some_frame(r, stage, [Stmt('v0 = htLoadScript("fzbig.vkscript");')])
+
+    def many_pictures(self, r, stage):
+        """A scene over the stage that brings in, moves and takes out tens of thousands of pictures,
+        or one named in defines.txt through a path of 2^19 folders."""
+        with open(os.path.join(ROOT, "data", "defines.txt"), "rb") as fh:
+            defines = fh.read().rstrip(b"\n") + b"\n"
+        lines = []
+        if r.random() < 0.7:
+            n = r.choice([5000, 20000, 60000])
+            defines += b"".join(b"define fzp%d fog.png\n" % k for k in range(n))
+            lines += ["imgin fzp%d %d 100 255 ;" % (k, k % 400) for k in range(n)]
+            lines += ["imgmove fzp%d 200 200 10 ;" % k for k in reversed(range(n))]
+            lines += ["imgout fzp%d 255 ;" % k for k in reversed(range(n))]
+        else:
+            folders = r.choice(["a/", "./", "a/../"]) * r.choice([1 << 12, 1 << 19])
+            defines += b"define fzdeep %sfog.png\n" % folders.encode()
+            lines += ["imgin fzdeep 100 100 255 ;", "imgmove fzdeep 200 200 10 ;", "imgout fzdeep 255 ;"]
+        stage.files["defines.txt"] = defines
+        stage.files["fzscene.txt"] = ("\n".join(lines + ["dela 2 ;"]) + "\n").encode()
+        self.at_some_frame(r, stage, [Stmt('htRunAVGScriptInSTG("fzscene.txt");')])
+
+    def endless_loop(self, r, stage):
+        """A loop that never ends, in "Update" or a timer's function: the game must still stop when
+        asked."""
+        getters = [h for h in self.nestable if not CREATOR.match(h[0])]
+        body = r.choice([[], [Stmt("v0 = v0 + 1;")], [self.call(r, r.choice(getters), into="v1")]])
+        loop = [Stmt('htLog("%s");' % LOOP_MARK), Stmt("while (1 == 1)", body)]
+        if r.random() < 0.5:
+            stage.update.append(Stmt("if (frame == %d)" % r.randint(1, 40), loop))
+        else:
+            stage.funcs.append(("func fzLoop()", loop))
+            stage.init.append(Stmt('htStartTimer(%d, 1, "fzLoop");' % r.choice([1, 10, 30])))
 
 
 # ---- running and classifying ----
@@ -567,9 +661,12 @@ def snapshot(outside):
             for st in [os.stat(os.path.join(outside, f))]}
 
 
-def play(exe, run, frames, timeout, mem_mb, sanitized, err_path):
-    """Runs the game once; (status, growth) where status is the exit code, "timeout" or "memory"
-    and growth the resident KiB gained from the stage's frame N to its frame 2N, or None."""
+def play(exe, run, frames, timeout, mem_mb, sanitized, err_path, grace=None):
+    """Runs the game once; (status, growth, slowest). status is the exit code, "timeout", "memory"
+    or "stop" (still running [grace] seconds after the stop request that follows LOOP_MARK);
+    growth the resident KiB gained from the stage's frame N to its frame 2N, or None; slowest
+    the most processor seconds between two heartbeats, the start and the run's own end counting
+    as heartbeats (none are measured once the log is full)."""
     env = dict(os.environ, VELMORA_BACKEND="headless",
                UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1",
                # The soft limit fails the next allocation, so the report names who kept allocating.
@@ -592,40 +689,74 @@ def play(exe, run, frames, timeout, mem_mb, sanitized, err_path):
     except (ProcessLookupError, PermissionError):
         pass
     # Processor time, so that a busy machine does not make a slow run a hang; the wall
-    # clock only catches a game that waits for ever.
+    # clock only catches a game that waits for ever, or one that does not stop when asked.
     start, cap, tick = time.monotonic(), (mem_mb + (512 if sanitized else 0)) << 10, os.sysconf("SC_CLK_TCK")
-    seen, at_mark, tail = 0, [], b""
-    while p.poll() is None:
-        try:
-            with open("/proc/%d/status" % p.pid) as fh:
-                rss = int(re.search(r"VmRSS:\s+(\d+)", fh.read()).group(1))
-            with open("/proc/%d/stat" % p.pid) as fh:
-                fields = fh.read().rsplit(")", 1)[1].split()
-            cpu = (int(fields[11]) + int(fields[12])) / tick
-        except (OSError, AttributeError, IndexError, ValueError):
-            rss = cpu = 0
-        if cpu > timeout or time.monotonic() - start > 5 * timeout:
+    grace = grace or (15.0 if sanitized else 5.0)
+    lines, at_mark = LogLines(log), []
+    beat = slowest = cpu = 0.0
+    capped, loop_at, stop_at = False, None, None
+    while True:
+        pid, wait_status, usage = os.wait4(p.pid, os.WNOHANG)
+        if pid:
+            break
+        rss, now_cpu = usage_of(p.pid, tick)
+        cpu = max(cpu, now_cpu)
+        now = time.monotonic()
+        ended = ("timeout" if cpu > timeout or now - start > 5 * timeout else "memory" if rss > cap else
+                 "stop" if stop_at is not None and now - stop_at > grace else None)
+        if ended:
             p.kill()
             p.wait()
-            return "timeout", None
-        if rss > cap:
-            p.kill()
-            p.wait()
-            return "memory", None
-        if rss and len(at_mark) < len(MARKS):
-            try:  # only what the log gained since the last look
-                with open(log, "rb") as fh:
-                    fh.seek(seen)
-                    text = tail + fh.read()
-                    seen = fh.tell()
-            except OSError:
-                text = tail
-            while len(at_mark) < len(MARKS) and MARKS[len(at_mark)].encode() + b"\n" in text:
-                text = text.split(MARKS[len(at_mark)].encode() + b"\n", 1)[1]
+            return ended, None, slowest
+        for line in lines.new():
+            if line == HEARTBEAT.encode():
+                slowest, beat = max(slowest, cpu - beat), cpu
+            elif line == LOOP_MARK.encode() and loop_at is None:
+                loop_at = now
+            elif line.startswith(b"log.txt reached"):
+                capped = True
+            elif rss and len(at_mark) < len(MARKS) and line == MARKS[len(at_mark)].encode():
                 at_mark.append(rss)
-            tail = text[-64:]
+        if loop_at is not None and stop_at is None and now - loop_at >= STOP_AFTER:
+            p.send_signal(signal.SIGTERM)
+            stop_at = now
         time.sleep(0.02 if len(at_mark) < len(MARKS) else 0.05)
-    return p.returncode, (at_mark[1] - at_mark[0] if len(at_mark) == 2 else None)
+    p.returncode = status = os.waitstatus_to_exitcode(wait_status)
+    if stop_at is not None and status == -signal.SIGTERM:
+        status = 0  # the signal's own action, before the game catches it, is a stop too
+    if not capped:
+        slowest = max(slowest, usage.ru_utime + usage.ru_stime - beat)
+    return status, (at_mark[1] - at_mark[0] if len(at_mark) == 2 else None), slowest
+
+
+def usage_of(pid, tick):
+    """(resident KiB, processor seconds) of a running process; zeros when it cannot be read."""
+    try:
+        with open("/proc/%d/status" % pid) as fh:
+            rss = int(re.search(r"VmRSS:\s+(\d+)", fh.read()).group(1))
+        with open("/proc/%d/stat" % pid) as fh:
+            fields = fh.read().rsplit(")", 1)[1].split()
+        return rss, (int(fields[11]) + int(fields[12])) / tick
+    except (OSError, AttributeError, IndexError, ValueError):
+        return 0, 0.0
+
+
+class LogLines:
+    """The whole lines a growing log gained since the last look."""
+
+    def __init__(self, path):
+        self.path, self.seen, self.tail = path, 0, b""
+
+    def new(self):
+        try:
+            with open(self.path, "rb") as fh:
+                fh.seek(self.seen)
+                text = self.tail + fh.read()
+                self.seen = fh.tell()
+        except OSError:
+            return []
+        *done, self.tail = text.split(b"\n")
+        return done
 
 
 def project_frame(lines):
@@ -668,8 +799,13 @@ def classify(status, err_text, outside_before, outside, log_text):
         return "asan: %s in %s" % (kind, project_frame(frames))
     if status in ("timeout", "memory"):
         return status
+    if status == "stop":
+        return "stop: still running after SIGTERM"
     if isinstance(status, int) and status < 0:
         return "signal: %s" % signal.Signals(-status).name
+    twice = r"Token: %s\b|fzcommon\.vkscript:\d+: Function redefinition" % SHARED
+    if re.search(twice, err_text + log_text, re.I):
+        return "include: one file read twice"
     # A script that does not compile, the start-up one included, ends the game on purpose.
     orderly = re.search(r"(\[Error\] |ShowErrorBox: )Script Parser Error|GameStart\(\): Error Loading Script",
                         err_text + log_text)
@@ -677,6 +813,8 @@ def classify(status, err_text, outside_before, outside, log_text):
         return "exit: %d" % status
     if MARKER in log_text:
         return "outside: code ran"
+    if WRONG_NESTED in log_text:
+        return "nested host call: wrong result"
     after = snapshot(outside)
     for f, (atime, mtime, size) in sorted(outside_before.items()):
         if f not in after:
@@ -700,18 +838,23 @@ def run_case(exe, casedir, args, sanitized):
     err_path = os.path.join(casedir, "stderr.txt")
     with open(os.path.join(run, "config.ini"), "rb") as fh:
         config = fh.read()
-    status, growth = play(exe, run, args.frames, args.timeout, args.mem_mb, sanitized, err_path)
+    status, growth, slowest = play(exe, run, args.frames, args.timeout, args.mem_mb, sanitized, err_path)
     if status == 0:
         # A script that named another start-up script: the next start runs it.
         with open(os.path.join(run, "config.ini"), "rb") as fh:
             now = fh.read()
         if re.findall(rb"InitScript=.*", now) != re.findall(rb"InitScript=.*", config):
-            status, _ = play(exe, run, 60, args.timeout, args.mem_mb, sanitized, err_path)
+            status, _, again = play(exe, run, 60, args.timeout, args.mem_mb, sanitized, err_path)
+            slowest = max(slowest, again)
     with open(err_path, "rb") as fh:
         err = fh.read().decode("latin-1")
     log = os.path.join(run, "log.txt")
     log_text = open(log, "rb").read().decode("latin-1") if os.path.exists(log) else ""
     key = classify(status, err, before, outside, log_text)
+    limit = args.slow_seconds or (10 if sanitized else 5)
+    if key is None and slowest > limit:
+        key = "slow: a frame or load over %g s" % limit
+        err = "%.1f processor seconds between two stage frames\n%s" % (slowest, err)
     if key is None and growth is not None and growth > args.growth_mb << 10:
         key = "growth"
         err = "resident memory grew by %d MiB from the stage's frame N to 2N\n%s" % (growth >> 10, err)
@@ -850,6 +993,8 @@ def main():
     ap.add_argument("--mem-mb", type=int, default=1024, help="resident memory cap per start")
     ap.add_argument("--growth-mb", type=int, default=64,
                     help="resident memory a stage may gain from its frame N to frame 2N")
+    ap.add_argument("--slow-seconds", type=float,
+                    help="processor time one frame or load may take (default 10 in a sanitizer build, else 5)")
     ap.add_argument("--minimise-seconds", type=float, default=600, help="per failure class; 0 keeps it whole")
     ap.add_argument("--out", default=os.path.join(tempfile.gettempdir(), "velmora-fuzz"))
     ap.add_argument("--replay", help="a kept case folder (OUT/classes/NAME)")
