@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "avg/order_args.h"
+#include "avg/scene_text.h"
 #include "avg/screen_effects.h"
 #include "avg/xAVG.h"
 #include "avg/xAVGSelectionTable.h"
@@ -119,10 +120,16 @@ xAVG::Step xAVG::carryOutPicture(xAVGOrder& order, const avg::OrderArgs& args) {
   order.frameCount = 0;
   order.waitState = -2;
   if (order.type == T::IMGIN) {
+    if (images.size() >= kMaxImages) {
+      if (imageCap_.refuse())
+        WriteLog("xAVG::ParseOrder: order: IMGIN, %zu pictures on screen, no more are shown", kMaxImages);
+      return Step::Next;
+    }
     auto sprite = std::make_unique<xSprite>(lookup(args.name));
     sprite->setPos(args.x, args.y);
     sprite->setColor(imageColour);
     sprite->fade(static_cast<std::uint32_t>(args.frames), 1.0f, true, false);
+    imageIndex_.try_emplace(avg::foldNoCase(args.name), images.size());
     images.push_back({args.name, std::move(sprite)});
     return Step::Next;
   }

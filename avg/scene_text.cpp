@@ -35,6 +35,12 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string foldNoCase(std::string_view text) {
+  std::string folded(text);
+  for (std::size_t pos = 0; pos < folded.size(); pos += charLength(folded, pos)) folded[pos] = foldAscii(folded[pos]);
+  return folded;
+}
+
 std::vector<std::string> splitTextLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;

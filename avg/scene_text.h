@@ -22,6 +22,9 @@ bool containsWord(std::string_view text, std::string_view word);
 // Equal without regard to ASCII case; the second byte of a two-byte
 // character is compared exactly, never folded.
 bool equalsNoCase(std::string_view a, std::string_view b);
+// [text] with its ASCII letters lowered outside two-byte characters: two
+// texts are equalsNoCase exactly when these are equal.
+std::string foldNoCase(std::string_view text);
 
 // Reads [path] through the engine's path resolver and splits it the way a
 // text-mode line reader does: at '\n', with one '\r' before it dropped (files

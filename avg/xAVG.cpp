@@ -120,6 +120,8 @@ void xAVG::buildOrders() {
 void xAVG::reset() {
   orders.reset();
   images.clear();
+  imageIndex_.clear();
+  imageCap_.reset();
   effectImages.clear();
   active = false;
 }
@@ -152,9 +154,13 @@ xTextBox* xAVG::textBox() const { return usesAvgBoxes() ? avgTextBox.get() : stg
 xTextBox* xAVG::talkerBox() const { return usesAvgBoxes() ? avgTalkerBox.get() : stgTalkerBox.get(); }
 
 int xAVG::findImage(const std::string& name) const {
-  for (std::size_t i = 0; i < images.size(); ++i)
-    if (avg::equalsNoCase(images[i].name, name)) return static_cast<int>(i);
-  return -1;
+  auto found = imageIndex_.find(avg::foldNoCase(name));
+  return found == imageIndex_.end() ? -1 : static_cast<int>(found->second);
+}
+
+void xAVG::indexImages() {
+  imageIndex_.clear();
+  for (std::size_t i = 0; i < images.size(); ++i) imageIndex_.try_emplace(avg::foldNoCase(images[i].name), i);
 }
 
 void xAVG::start() {
@@ -275,7 +281,9 @@ void xAVG::update() {
 
   for (avg::ImageRecord& image : images) image.sprite->update();
   for (avg::ImageRecord& image : effectImages) image.sprite->update();
-  std::erase_if(images, [](const avg::ImageRecord& image) { return image.sprite->color.a == 0.0f; });
+  if (std::erase_if(images, [](const avg::ImageRecord& image) { return image.sprite->color.a == 0.0f; }) > 0)
+    indexImages();
+  imageCap_.update(images.size() < kMaxImages);
   if (usesAvgBoxes()) {
     avgTextBox->Update(kFrameSeconds);
     avgTalkerBox->Update(kFrameSeconds);

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "avg/order_list.h"
 #include "avg/stage_link.h"
 #include "avg/xAVGOrder.h"
+#include "base/cap_report.h"
 #include "engine/hge.h"
 
 namespace avg {
@@ -74,6 +76,9 @@ class xAVG {
 
   // Index of the first picture named [name] (ASCII case ignored), -1 when none.
   int findImage(const std::string& name) const;
+  // Pictures on screen at most; an IMGIN past it shows nothing (one log
+  // line): far beyond any scene, within what a frame can draw.
+  static constexpr std::size_t kMaxImages = 65536;
   // The IF order: cuts every order of the block that is not the part of the
   // last choice (counted from 1, the last part for a larger number, none for
   // 0), then goes on. Without a later ENDIF the block runs to the list's end.
@@ -96,6 +101,7 @@ class xAVG {
 
   bool active = false;
   avg::OrderList orders;
+  // In drawing order; changed only by the player, which keeps imageIndex_.
   std::vector<avg::ImageRecord> images;
   std::vector<avg::ImageRecord> effectImages;
   std::unique_ptr<xTextBox> avgTextBox;
@@ -135,4 +141,9 @@ class xAVG {
   Step carryOutSelect(xAVGOrder& order);
   Step carryOutEffect(xAVGOrder& order, const avg::OrderArgs& args);
   Step carryOutStage(xAVGOrder& order, const avg::OrderArgs& args);
+  // The pictures' first index for each name folded as findImage compares.
+  void indexImages();
+
+  std::unordered_map<std::string, std::size_t> imageIndex_;
+  base::CapReport imageCap_;
 };

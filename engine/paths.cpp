@@ -86,6 +86,21 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// join() in place: a path of many components is built in time linear in its length.
+void append(std::string& dir, std::string_view name) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  dir += name;
+}
+
+// Whether [dir] joined with [name] exists; [dir] is left as it was.
+bool existsIn(std::string& dir, std::string_view name) {
+  const std::size_t length = dir.size();
+  append(dir, name);
+  const bool found = exists(dir);
+  dir.resize(length);
+  return found;
+}
+
 // The name in [dir] that equals [name] without regard to ASCII case, or "".
 // A miss or a vanished entry rereads the directory, since files come and go.
 std::string matchInDirectory(const std::string& dir, const std::string& name) {
@@ -111,15 +126,16 @@ std::string resolveComponents(const std::string& path) {
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = std::min(path.find('/', start), path.size());
-    std::string part = path.substr(start, end - start);
+    std::string_view part(path.data() + start, end - start);
     start = end + 1;
     if (part.empty()) continue;
-    if (matching && part != "." && part != ".." && !exists(join(resolved, part))) {
-      std::string found = matchInDirectory(resolved, part);
+    std::string found;
+    if (matching && part != "." && part != ".." && !existsIn(resolved, part)) {
+      found = matchInDirectory(resolved, std::string(part));
       if (found.empty()) matching = false;
       else part = found;
     }
-    resolved = join(resolved, part);
+    append(resolved, part);
   }
   if (path.ends_with('/') && !resolved.ends_with('/')) resolved += '/';
   return resolved;
@@ -138,24 +154,24 @@ std::string toFilePath(std::string_view gamePath) {
 // or its ".." climbs above the run folder.
 bool foldInside(std::string& path) {
   if (path.starts_with('/')) return false;
-  std::vector<std::string> parts;
+  std::string folded;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = std::min(path.find('/', start), path.size());
-    std::string part = path.substr(start, end - start);
+    std::string_view part(path.data() + start, end - start);
     start = end + 1;
     if (part.empty() || part == ".") continue;
     if (part != "..") {
-      parts.push_back(std::move(part));
-    } else if (parts.empty()) {
+      append(folded, part);
+    } else if (folded.empty()) {
       return false;
     } else {
-      parts.pop_back();
+      std::size_t slash = folded.rfind('/');
+      folded.resize(slash == std::string::npos ? 0 : slash);
     }
   }
   bool folder = path.ends_with('/');
-  path.clear();
-  for (const std::string& part : parts) path = join(path, part);
+  path = std::move(folded);
   if (folder && !path.empty()) path += '/';
   return true;
 }
@@ -318,6 +334,14 @@ std::string resolveRegularFile(std::string_view gamePath, int* error) {
   int code = refused ? EPERM : ::stat(path.c_str(), &info) != 0 ? errno : kindError(info, false);
   if (error) *error = code;
   return code == 0 ? path : std::string();
+}
+
+std::optional<FileIdentity> fileIdentity(std::string_view gamePath) {
+  bool refused = false;
+  std::string path = resolveChecked(gamePath, refused, false);
+  struct stat info;
+  if (refused || path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
 }
 
 std::string fileErrorText(int error) {

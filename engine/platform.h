@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,16 @@ inline constexpr std::size_t kContentByteLimit = std::size_t(64) << 20;
 // libraries that open files themselves (fonts, streamed music); "" and the
 // reason in [error], as for readFile, when not.
 std::string resolveRegularFile(std::string_view gamePath, int* error = nullptr);
+// Which file a path leads to: two game paths that reach one file (in any
+// case or spelling, or through links) have equal identities.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+// The identity of the file the resolver opens for [gamePath]; nothing when
+// there is none or the path is refused (not reported: the open that follows
+// reports it).
+std::optional<FileIdentity> fileIdentity(std::string_view gamePath);
 // readFile's reason as text for a message ("not a regular file", "too large"...).
 std::string fileErrorText(int error);
 // Removes a file through the resolver. False if nothing was removed.

@@ -13,6 +13,8 @@ constexpr int kSignals[2] = {SIGINT, SIGTERM};
 std::atomic<int> gPending{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+CloseProbe gCloseProbe = nullptr;
+
 extern "C" void onStopSignal(int number) {
   if (gPending.exchange(number) == 0) return;
   struct sigaction fallback = {};
@@ -40,5 +42,9 @@ StopSignals::~StopSignals() {
 bool stopSignalPending() { return gPending.load() != 0; }
 
 bool takeStopSignal() { return gPending.exchange(0) != 0; }
+
+bool stopRequested() { return stopSignalPending() || (gCloseProbe != nullptr && gCloseProbe()); }
+
+void setCloseProbe(CloseProbe probe) { gCloseProbe = probe; }
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM while the engine loop runs: they close the game the way closing its window does.
+// SIGINT and SIGTERM while the engine loop runs (they close the game the way closing its window does), and the stop request asked for within a frame.
 #pragma once
 
 #include <csignal>
@@ -25,5 +25,17 @@ class StopSignals {
 bool stopSignalPending();
 // The same, and forgets it.
 bool takeStopSignal();
+
+// Whether the game has been asked to stop while a frame is still running: a
+// caught signal, or a close of the window waiting among its events (the
+// window's events are pumped here, at most every few milliseconds). Work
+// that can run long within one frame (the script interpreter) asks now and
+// then and ends on true; the loop takes the request at the next frame.
+bool stopRequested();
+// Installed by the window device while its window is open: pumps the
+// window's events and says whether a close waits among them, leaving it
+// there for the next frame's poll. nullptr removes it.
+using CloseProbe = bool (*)();
+void setCloseProbe(CloseProbe probe);
 
 }  // namespace engine

@@ -15,8 +15,21 @@ namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
 constexpr int kSuspendedPollMs = 100;
+// How often a frame that runs long pumps the window's events for a close.
+constexpr std::uint64_t kClosePumpMs = 4;
 // Video drivers that show nothing on any screen.
 constexpr const char* kInvisibleDrivers[] = {"offscreen", "dummy"};
+
+// The close probe (engine::stopRequested): a close stays in the queue for poll.
+bool closeWaiting() {
+  static std::uint64_t lastPump = 0;
+  std::uint64_t now = monotonicMillis();
+  if (now - lastPump >= kClosePumpMs) {
+    lastPump = now;
+    SDL_PumpEvents();
+  }
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+}
 
 class SdlDevice final : public Device {
  public:
@@ -82,6 +95,7 @@ bool SdlDevice::open(const DeviceConfig& config, std::string& error) {
     close(none);
     return false;
   }
+  setCloseProbe(closeWaiting);
   return true;
 }
 
@@ -132,6 +146,7 @@ bool SdlDevice::createWindow(std::string& error) {
 }
 
 void SdlDevice::close(TextureStore& textures) {
+  setCloseProbe(nullptr);
   for (SDL_GameController*& pad : pads_) {
     if (pad) SDL_GameControllerClose(pad);
     pad = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "base/xLogFile.h"
 #include "engine/platform.h"
@@ -21,15 +22,19 @@ namespace {
 // garbage input can hold thousands.
 constexpr std::size_t kMaxReports = 100;
 
-// A file's name as the include check compares it: as the resolver reads it
-// (code page 936 as UTF-8, backslashes as slashes) with "." and ".." folded
-// as written; case kept.
+// A file as the include check knows it: the file the resolver opens, so
+// that every spelling reaching it (any case, "./", "..", backslashes, links)
+// is one file. A name that leads to no file (a source given from memory) is
+// known by its name as the resolver reads it, "." and ".." folded.
 std::string includeKey(const std::string& name) {
+  if (std::optional<engine::FileIdentity> id = engine::fileIdentity(name)) {
+    return "file " + std::to_string(id->device) + ":" + std::to_string(id->inode);
+  }
   bool ok = false;
   std::string path = engine::cp936ToUtf8(name, &ok);
   if (!ok) path = name;
   std::replace(path.begin(), path.end(), '\\', '/');
-  return std::filesystem::path(path).lexically_normal().string();
+  return "name " + std::filesystem::path(path).lexically_normal().string();
 }
 
 }  // namespace
@@ -140,19 +145,26 @@ void xScriptCompiler::loadText(std::string_view text, const std::string& name) {
   sourceName_ = name;
 }
 
+int xScriptCompiler::preprocessFile(const std::string& fileName) {
+  return readSourceFile(fileName, includeKey(fileName), nullptr);
+}
+
 // Files are opened through the engine's path resolver, like every file of
 // the game; only a regular file is read, within what the script may still
 // read (kSourceByteLimit, includes together). A missing file is
-// the common case and keeps the plain message; other reasons are named.
-int xScriptCompiler::preprocessFile(const std::string& fileName) {
+// the common case and keeps the plain message; other reasons are named,
+// and so is the include line [from] when there is one.
+int xScriptCompiler::readSourceFile(const std::string& fileName, const std::string& key,
+                                    const script::LineOrigin* from) {
   std::vector<unsigned char> bytes;
   int error = 0;
   if (!engine::readFile(fileName, bytes, &error, sourceBytesLeft_)) {
     fatal("Cannot open file: " +
-          (error == ENOENT ? fileName : script::fileAndReason(fileName, engine::fileErrorText(error))));
+              (error == ENOENT ? fileName : script::fileAndReason(fileName, engine::fileErrorText(error))),
+          true, from);
     return 1;
   }
-  filesRead_.insert(includeKey(fileName));
+  filesRead_.insert(key);
   sourceBytesLeft_ -= bytes.size();
   readText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fileName);
   return 2;
@@ -177,7 +189,7 @@ void xScriptCompiler::readText(std::string_view text, const std::string& file) {
 void xScriptCompiler::readLine(std::string line, script::LineOrigin origin) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.empty()) return;
-  if (line[0] == '#' && directiveOf(line) == 1) return readInclude(line);
+  if (line[0] == '#' && directiveOf(line) == 1) return readInclude(line, origin);
   state_->lines.push_back(std::move(line));
   state_->origins.push_back(origin);
 }
@@ -186,18 +198,19 @@ void xScriptCompiler::readLine(std::string line, script::LineOrigin origin) {
 // missing quote is reported and the name is still taken: without the
 // opening quote it starts right after the blank, without the closing one
 // it runs to the line's end.
-void xScriptCompiler::readInclude(const std::string& line) {
+void xScriptCompiler::readInclude(const std::string& line, script::LineOrigin origin) {
   const std::string malformed = std::string("\" expected\nCodeLine: ") + line;
   std::size_t blank = line.find_first_of(" \t");
   std::string name = blank == std::string::npos ? std::string() : line.substr(blank + 1);
   if (!name.empty() && name[0] == '"') name.erase(0, 1);
-  else fatal(malformed);
+  else fatal(malformed, true, &origin);
   std::size_t close = name.find('"');
   if (close != std::string::npos) name.resize(close);
-  else fatal(malformed);
-  if (filesRead_.contains(includeKey(name))) return fatal("Duplicate include file: " + name, false);
-  if (filesOpen_ > script::kMaxIncludeDepth) return fatal("Include nesting too deep: " + name);
-  preprocessFile(name);
+  else fatal(malformed, true, &origin);
+  std::string key = includeKey(name);
+  if (filesRead_.contains(key)) return fatal("Duplicate include file: " + name, false, &origin);
+  if (filesOpen_ > script::kMaxIncludeDepth) return fatal("Include nesting too deep: " + name, true, &origin);
+  readSourceFile(name, key, &origin);
 }
 
 int xScriptCompiler::directiveOf(std::string_view line) {
@@ -260,7 +273,7 @@ void xScriptCompiler::report(CompileDiagnostic diagnostic) {
   if (handler_) handler_(diagnostics_.back());
 }
 
-void xScriptCompiler::fatal(const std::string& text, bool stopsLoad) {
+void xScriptCompiler::fatal(const std::string& text, bool stopsLoad, const script::LineOrigin* at) {
   if (++fatalReports_ > kMaxReports) {
     unreportedError_ = unreportedError_ || stopsLoad;
     return;
@@ -269,6 +282,10 @@ void xScriptCompiler::fatal(const std::string& text, bool stopsLoad) {
   d.kind = DiagnosticKind::Fatal;
   d.message = text;
   d.stopsLoad = stopsLoad;
+  if (at != nullptr) {
+    d.file = state_->files[std::size_t(at->file)];
+    d.fileLine = at->line;
+  }
   report(std::move(d));
 }
 

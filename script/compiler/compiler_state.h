@@ -26,9 +26,9 @@ struct CompileDiagnostic {
   int column = 0;          // the offending token's start column
   std::string token;       // the offending token's text
   std::string lineText;    // the current source line as it stands, at most kMaxQuotedLine bytes
-  // Parser and Lexer: where the author finds the line: the file it was read
-  // from (empty when unknown) and its line there, from 1, blank and comment
-  // lines counted.
+  // Where the author finds the line (Parser, Lexer, and Fatal for an include
+  // line): the file it was read from (empty when unknown) and its line
+  // there, from 1, blank and comment lines counted.
   std::string file;
   int fileLine = 0;
   // False for a notice after which nothing is missing (a file included
@@ -92,9 +92,16 @@ namespace script {
 // last line, the last line's.
 void locate(const xCompilerState& state, int lineIndex, CompileDiagnostic& d);
 
+// Which line of its file a parser error names. The lexer's line index and
+// the quoted line are always the current token's; a token missing after the
+// one before is often noticed only on a later line, so such an error names
+// the line of the token before, where the author looks for it.
+enum class ErrorLine { CurrentToken, PreviousToken };
+
 // Ends the compilation with the parser error [message] at the lexer's
 // current token (the parser's and the optimiser's errors): the success flag
 // is cleared and a ParseError carrying the diagnostic is thrown.
-[[noreturn]] void failAtToken(xCompilerState& state, const std::string& message);
+[[noreturn]] void failAtToken(xCompilerState& state, const std::string& message,
+                              ErrorLine line = ErrorLine::CurrentToken);
 
 }  // namespace script

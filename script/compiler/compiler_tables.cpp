@@ -79,6 +79,20 @@ std::int32_t CompilerTables::appendSymbol(std::string_view name, std::int32_t si
   return symbols_.back().index;
 }
 
+std::int32_t CompilerTables::spillSlot(std::int32_t function, std::size_t depth) {
+  FunctionRecord* record = functionAt(function);
+  if (!record) return -1;
+  while (record->spillSlots.size() <= depth) {
+    SymbolRecord slot;
+    slot.index = std::int32_t(symbols_.size());
+    slot.scope = function;
+    slot.hidden = true;
+    symbols_.push_back(std::move(slot));
+    record->spillSlots.push_back(symbols_.back().index);
+  }
+  return record->spillSlots[depth];
+}
+
 const SymbolRecord* CompilerTables::symbolAt(std::int32_t index) const {
   if (index < 0 || std::size_t(index) >= symbols_.size()) return nullptr;
   return &symbols_[std::size_t(index)];
@@ -128,23 +142,21 @@ const std::string& CompilerTables::stringAt(std::int32_t index) const {
   return strings_[std::size_t(index)];
 }
 
-bool CompilerTables::hasDefine(std::string_view name) const {
-  for (const DefineRecord& define : defines_) {
-    if (define.name == name) return true;
-  }
-  return false;
+std::int32_t CompilerTables::findDefine(std::string_view name) const {
+  auto found = definesByName_.find(name);
+  return found == definesByName_.end() ? -1 : found->second;
 }
 
+// A name defined again keeps its first record.
 void CompilerTables::addDefine(std::string_view name, std::int32_t tokenKind,
                                std::string_view value) {
+  definesByName_.try_emplace(std::string(name), std::int32_t(defines_.size()));
   defines_.push_back({std::string(name), tokenKind, std::string(value)});
 }
 
 std::string CompilerTables::defineValue(std::string_view name) const {
-  for (const DefineRecord& define : defines_) {
-    if (define.name == name) return define.value;
-  }
-  return {};
+  std::int32_t index = findDefine(name);
+  return index < 0 ? std::string() : defines_[std::size_t(index)].value;
 }
 
 std::int32_t CompilerTables::addStruct(std::string_view name) {

@@ -27,6 +27,9 @@ struct SymbolRecord {
   std::int32_t scope = kGlobalScope;  // owning function, or kGlobalScope
   SymbolKind kind = SymbolKind::Variable;
   std::string structType;  // struct variables only
+  // A cell the compiler made for itself (spillSlot): it has no name until
+  // the listing gives it one that no script name takes.
+  bool hidden = false;
 };
 
 enum class FunctionKind : std::int32_t { Host = 1, Script = 2, BuiltIn = 3 };
@@ -123,6 +126,7 @@ struct FunctionRecord {
   std::int32_t parameterCount = 0;
   FunctionKind kind = FunctionKind::Script;
   ICodeList code;
+  std::vector<std::int32_t> spillSlots;  // hidden local cells by depth (spillSlot)
 };
 
 struct DefineRecord {
@@ -166,6 +170,11 @@ class CompilerTables {
   // Adds without the visibility check (parameters are always listed).
   std::int32_t appendSymbol(std::string_view name, std::int32_t size, std::int32_t scope,
                             SymbolKind kind);
+  // The hidden local cell [depth] of [function], made on first use: where
+  // a host call's argument waits while a later argument makes a call
+  // (depth: the arguments waiting in the enclosing host calls). Never found
+  // by name. -1 when there is no such function.
+  std::int32_t spillSlot(std::int32_t function, std::size_t depth);
   const SymbolRecord* symbolAt(std::int32_t index) const;
   SymbolRecord* symbolAt(std::int32_t index);
   const std::vector<SymbolRecord>& symbols() const { return symbols_; }
@@ -183,10 +192,13 @@ class CompilerTables {
   std::int32_t addString(std::string_view text);
   const std::string& stringAt(std::int32_t index) const;
 
-  // Defines (exact names).
-  bool hasDefine(std::string_view name) const;
+  // Defines (exact names), numbered from 0 in the order they were added.
+  bool hasDefine(std::string_view name) const { return findDefine(name) >= 0; }
   void addDefine(std::string_view name, std::int32_t tokenKind, std::string_view value);
   std::string defineValue(std::string_view name) const;
+  std::int32_t findDefine(std::string_view name) const;  // -1 when unknown
+  const DefineRecord& defineAt(std::size_t index) const { return defines_[index]; }
+  std::size_t defineCount() const { return defines_.size(); }
 
   // Structs (exact names).
   std::int32_t addStruct(std::string_view name);
@@ -221,6 +233,7 @@ class CompilerTables {
   };
   std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> stringsByText_;
   std::vector<DefineRecord> defines_;
+  std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> definesByName_;
   std::vector<StructRecord> structs_;
 };
 

@@ -1,6 +1,7 @@
 // The script lexer: a character-level state machine over the glued source lines.
 #include "script/compiler/lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -167,6 +168,7 @@ int xScriptLexer::readCharAcrossLines() {
     ++cur_->line;
     cur_->pos = 0;
     cur_->startColumn = 0;
+    if (onLine_) onLine_(std::size_t(cur_->line));
   }
   return -1;
 }
@@ -187,18 +189,26 @@ void xScriptLexer::append(char c) {
 }
 
 // Takes the run of name characters and digits that follows in the current
-// line at once; what ends it (or a line end) is left to readChar.
+// line at once; what ends it (or a line end) is left to readChar. What does
+// not fit the token is reported at its first character, as append() does,
+// and skipped whole.
 void xScriptLexer::appendNameRun() {
   if (std::size_t(cur_->line) >= lines_->size()) return;
   const std::string& line = (*lines_)[cur_->line];
   std::size_t end = cur_->pos;
   while (end < line.size() && script::isIdentChar(line[end])) ++end;
   std::size_t n = end - cur_->pos;
-  if (n == 0 || cur_->textLength + n >= std::size_t(script::kTokenBufferSize)) return;  // append() reports
-  std::memcpy(cur_->text + cur_->textLength, line.data() + cur_->pos, n);
-  cur_->textLength += int(n);
+  if (n == 0) return;
+  std::size_t kept = std::min(n, std::size_t(script::kTokenBufferSize - 1 - cur_->textLength));
+  std::memcpy(cur_->text + cur_->textLength, line.data() + cur_->pos, kept);
+  cur_->textLength += int(kept);
   cur_->text[cur_->textLength] = '\0';
-  cur_->pos = end;
+  cur_->pos += kept;
+  if (kept < n) {
+    ++cur_->pos;
+    append(line[cur_->pos - 1]);
+    cur_->pos = end;
+  }
   lastReadWasChar_ = false;
 }
 
@@ -226,6 +236,7 @@ char xScriptLexer::peekChar() const {
   if (!lines_) return 0;
   std::size_t pos = cur_->pos;
   for (std::size_t line = std::size_t(cur_->line); line < lines_->size(); ++line, pos = 0) {
+    if (onLine_ && line != std::size_t(cur_->line)) onLine_(line);
     const std::string& text = (*lines_)[line];
     for (; pos < text.size(); ++pos) {
       if (!isBlank(text[pos])) return text[pos];

@@ -72,6 +72,9 @@ class xScriptLexer {
   // Called with the unexpected character, the line index and the line text
   // (valid during the call only).
   using ErrorHandler = std::function<void(char, int, std::string_view)>;
+  // Called with a line's index when the lexer moves on to it or peekChar
+  // looks into it, before it is read; it may rewrite the line.
+  using LineHook = std::function<void(std::size_t)>;
 
   xScriptLexer() = default;
   xScriptLexer(const xScriptLexer&) = delete;
@@ -81,6 +84,7 @@ class xScriptLexer {
   // may be edited in place (defines rewrite it while parsing).
   void reset(const std::vector<std::string>* lines);
   void setErrorHandler(ErrorHandler handler) { onError_ = std::move(handler); }
+  void setLineHook(LineHook hook) { onLine_ = std::move(hook); }
 
   // Reads one token; the previous state is kept so that rewind() can undo it.
   script::TokenKind nextToken();
@@ -94,6 +98,8 @@ class xScriptLexer {
   std::string textString() const { return std::string(text()); }
   int operatorIndex() const { return cur_->opIndex; }
   int lineIndex() const { return cur_->line; }
+  // The line of the state that rewind() returns to.
+  int savedLineIndex() const { return (cur_ == &states_[0] ? states_[1] : states_[0]).line; }
   // The line the token before the current one began on (the current token's
   // own after a rewind): where a missing token belongs.
   int previousTokenLine() const {
@@ -139,4 +145,5 @@ class xScriptLexer {
   int reportedLine_ = -1;  // where the last error was reported
   std::size_t reportedPos_ = 0;
   ErrorHandler onError_;
+  LineHook onLine_;
 };

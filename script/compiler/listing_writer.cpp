@@ -1,6 +1,7 @@
 // The listing writer: tables and intermediate code to the assembler's listing text.
 #include "script/compiler/listing_writer.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "script/runtime/number_text.h"
@@ -28,6 +29,7 @@ class ListingWriter {
     out_.reserve(64 * 1024 + 32 * (nodes + t_.symbols().size()) + 2 * s_.lines.size() * 16);
     scopes_.resize(t_.functions().size() + 1);
     for (const SymbolRecord& symbol : t_.symbols()) scopes_[std::size_t(symbol.scope + 1)].push_back(&symbol);
+    nameHiddenSymbols();
     put("; ", header.outputName, "\n\n");
     put("; Source File: ", header.sourceName, "\n");
     put(kBanner);
@@ -76,6 +78,26 @@ class ListingWriter {
     out_ += "\n\n";
   }
 
+  // A hidden cell is named _ARG0, _ARG1 ... in its function, skipping any
+  // name the script gives a variable or a function (in any case), so the
+  // assembler binds it to nothing else.
+  void nameHiddenSymbols() {
+    std::unordered_map<std::int32_t, std::int32_t> nextNumber;  // by scope
+    for (const SymbolRecord& symbol : t_.symbols()) {
+      if (!symbol.hidden) continue;
+      std::int32_t& n = nextNumber[symbol.scope];
+      std::string name;
+      do {
+        name = "_ARG" + intToText(n++);
+      } while (t_.nameUsed(name) || t_.findFunction(name));
+      hiddenNames_.emplace(symbol.index, std::move(name));
+    }
+  }
+
+  const std::string& nameOf(const SymbolRecord& symbol) const {
+    return symbol.hidden ? hiddenNames_.at(symbol.index) : symbol.name;
+  }
+
   // One group of symbols of [scope] in table order, then a blank line when
   // the group wrote anything. [tabs] is 1 for globals, 2 in a function.
   void symbols(std::int32_t scope, SymbolKind kind, int tabs) {
@@ -84,7 +106,7 @@ class ListingWriter {
       if (symbol->kind != kind) continue;
       out_.append(std::size_t(tabs), '\t');
       out_ += kind == SymbolKind::Parameter ? "Param " : "Var ";
-      out_ += symbol->name;
+      out_ += nameOf(*symbol);
       if (symbol->size > 1) put("[ ", intToText(symbol->size), " ]");
       out_ += "\n";
       wrote = true;
@@ -134,7 +156,7 @@ class ListingWriter {
   const std::string& symbolName(std::int32_t index) const {
     static const std::string kNone;
     const SymbolRecord* symbol = t_.symbolAt(index);
-    return symbol ? symbol->name : kNone;
+    return symbol ? nameOf(*symbol) : kNone;
   }
 
   void operand(const Operand& op) {
@@ -162,6 +184,7 @@ class ListingWriter {
   std::string out_;
   // Symbols by owner in table order: globals first, then function by function.
   std::vector<std::vector<const SymbolRecord*>> scopes_;
+  std::unordered_map<std::int32_t, std::string> hiddenNames_;  // by symbol index
 };
 
 }  // namespace

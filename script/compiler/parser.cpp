@@ -103,14 +103,14 @@ void Parser::parseBlock() {
 
 // var -> 'var' identifier [ '[' integer ']' ] [ '=' additive ] ';'
 void Parser::parseVar() {
-  if (next() != TokenKind::Identifier) error("Identifier expected");
+  if (next() != TokenKind::Identifier) error("Identifier expected", ErrorLine::PreviousToken);
   std::string name = declaredName();
   std::int32_t size = 1;
   if (lex_.peekChar() == '[') {
     next();
-    if (next() != TokenKind::Integer) error("Integer expected");
+    if (next() != TokenKind::Integer) error("Integer expected", ErrorLine::PreviousToken);
     size = checkedInteger(lex_.text());
-    if (size < 1) error("Integer expected");
+    if (size < 1) error("Integer expected", ErrorLine::PreviousToken);
     expect(TokenKind::CloseBracket, "] expected");
   }
   std::int32_t index = declareSymbol(name, size, SymbolKind::Variable);
@@ -135,14 +135,14 @@ void Parser::parseVar() {
 
 // host -> 'host' identifier '(' [ identifier { ',' identifier } ] ')' ';'
 void Parser::parseHost() {
-  if (next() != TokenKind::Identifier) error("Identifier expected");
+  if (next() != TokenKind::Identifier) error("Identifier expected", ErrorLine::PreviousToken);
   std::int32_t index = t_.addFunction(declaredName(), FunctionKind::Host);
   if (index < 0) error("HostAPI redefinition");
   expect(TokenKind::OpenParen, "( expected");
   std::int32_t count = 0;
   if (lex_.peekChar() != ')') {
     for (;;) {
-      if (next() != TokenKind::Identifier) error("Identifier expected");
+      if (next() != TokenKind::Identifier) error("Identifier expected", ErrorLine::PreviousToken);
       ++count;
       if (lex_.peekChar() == ')') break;
       expect(TokenKind::Comma, ", expected");
@@ -156,7 +156,7 @@ void Parser::parseHost() {
 // func -> 'func' identifier '(' [ identifier { ',' identifier } ] ')' block
 void Parser::parseFunc() {
   if (s_.currentFunction >= 0) error("Nested functions illegal");
-  if (next() != TokenKind::Identifier) error("Identifier expected");
+  if (next() != TokenKind::Identifier) error("Identifier expected", ErrorLine::PreviousToken);
   std::string name = declaredName();
   std::int32_t index = t_.addFunction(name, FunctionKind::Script);
   if (index < 0) error("Function redefinition");
@@ -195,9 +195,9 @@ void Parser::parseFuncParameters(std::int32_t function, bool isMain) {
   if (isMain) error("_Main () cannot accept parameters");
   std::vector<std::string> names;
   for (;;) {
-    if (next() != TokenKind::Identifier) error("Identifier expected");
+    if (next() != TokenKind::Identifier) error("Identifier expected", ErrorLine::PreviousToken);
     if (names.size() >= kMaxParameters) error("Too many parameters");
-    if (lex_.text().size() > kMaxParameterName) error("Identifier expected");
+    if (lex_.text().size() > kMaxParameterName) error("Identifier expected", ErrorLine::PreviousToken);
     for (const std::string& earlier : names) {
       if (equalsIgnoreAsciiCase(earlier, lex_.text())) error("Identifier redefinition");
     }
@@ -270,13 +270,15 @@ void Parser::parseFor() {
   if (s_.currentFunction < 0) error("for illegal in global scope");
   note();
   expect(TokenKind::OpenParen, "( expected");
-  if (next() != TokenKind::Identifier) error("Identifier expected");
+  if (next() != TokenKind::Identifier) error("Identifier expected", ErrorLine::PreviousToken);
   std::string variable = lex_.textString();
   const SymbolRecord* symbol = visibleSymbol(variable);
   if (!symbol) error("undefined variable");
   std::int32_t index = symbol->index;
   bool indexed = parseTargetIndex(index, "Invalid array", "Invalid array index", "Array must be indexed");
-  if (next() != TokenKind::Operator || lex_.operatorIndex() != kOpAssign) error("= expected");
+  if (next() != TokenKind::Operator || lex_.operatorIndex() != kOpAssign) {
+    error("= expected", ErrorLine::PreviousToken);
+  }
   expression();
   expect(TokenKind::Semicolon, "; expected");
   emit(Op::POP, t0());
@@ -387,7 +389,7 @@ void Parser::parsePrefixIncrement() {
   note();
   if (!isOperator(kOpIncrement) && !isOperator(kOpDecrement)) error("Invalid Forward Operator");
   Op op = isOperator(kOpIncrement) ? Op::INC : Op::DEC;
-  if (next() != TokenKind::Identifier) error("Identifier expected");
+  if (next() != TokenKind::Identifier) error("Identifier expected", ErrorLine::PreviousToken);
   const SymbolRecord* symbol = visibleSymbol(lex_.text());
   if (!symbol) error("Undefined variable");
   emit(op, Operand::variable(symbol->index));
@@ -460,7 +462,7 @@ void Parser::note() {
 void Parser::label(std::int32_t number) { t_.addLabel(s_.currentFunction, number); }
 
 void Parser::expect(TokenKind kind, const char* message) {
-  if (next() != kind) error(message);
+  if (next() != kind) error(message, ErrorLine::PreviousToken);
 }
 
 // Decimal digits of an integer token; a value beyond 32 bits is refused.
@@ -469,14 +471,14 @@ std::int32_t Parser::checkedInteger(std::string_view text) {
   for (char c : text) {
     if (c < '0' || c > '9') break;
     value = value * 10 + (c - '0');
-    if (value > INT32_MAX) error("Integer expected");
+    if (value > INT32_MAX) error("Integer expected", ErrorLine::PreviousToken);
   }
   return std::int32_t(value);
 }
 
-void Parser::error(const std::string& message) { failAtToken(s_, message); }
+void Parser::error(const std::string& message, ErrorLine line) { failAtToken(s_, message, line); }
 
-void failAtToken(xCompilerState& state, const std::string& message) {
+void failAtToken(xCompilerState& state, const std::string& message, ErrorLine line) {
   state.success = false;
   const xScriptLexer& lexer = state.lexer;
   CompileDiagnostic d;
@@ -486,11 +488,7 @@ void failAtToken(xCompilerState& state, const std::string& message) {
   d.column = lexer.startColumn();
   d.token = lexer.textString();
   d.lineText = lexer.currentLineView().substr(0, kMaxQuotedLine);
-  // "; expected" is found at the next token, often on a later line; the author
-  // looks for it after the token before.
-  constexpr std::string_view kExpected = " expected";
-  bool missing = message.size() > kExpected.size() && message.ends_with(kExpected);
-  locate(state, missing ? lexer.previousTokenLine() : d.line, d);
+  locate(state, line == ErrorLine::PreviousToken ? lexer.previousTokenLine() : d.line, d);
   throw ParseError(std::move(d));
 }
 

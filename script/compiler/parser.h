@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "script/compiler/compiler_state.h"
+#include "script/compiler/define_expansion.h"
 
 namespace script {
 
@@ -15,7 +16,11 @@ namespace script {
 // are thrown as ParseError; lexer errors go to the lexer's handler.
 class Parser {
  public:
-  explicit Parser(xCompilerState& state) : s_(state), t_(state.tables), lex_(state.lexer) {}
+  explicit Parser(xCompilerState& state);
+  // Brings every line up to the defines made, as if each had rewritten them all.
+  ~Parser();
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
 
   // program -> statement+ ; runs the optimiser on every function at the end.
   // Returns the success flag.
@@ -68,7 +73,8 @@ class Parser {
 
   // parser_decl.cpp: defines, structs, print
   void parseDefine();
-  void substituteDefine(const std::string& name, const std::string& value);
+  void substituteDefine();
+  void updateLine(std::size_t line);
   void parseStructDefinition();
   void parseStructVariable(const StructRecord& record);
   void parseMemberPath(const SymbolRecord& symbol);
@@ -88,6 +94,13 @@ class Parser {
   void identifierFactor();
   void call(std::int32_t function, bool inExpression);
   void callArguments(FunctionKind kind, std::int32_t parameterCount);
+  // A host call's argument as emitted: the node of the pop of its value
+  // (its pushhparam follows) and whether its code makes a call.
+  struct HostArgument {
+    std::int32_t pop = 0;
+    bool calls = false;
+  };
+  void spillHostArguments(const std::vector<HostArgument>& arguments, std::size_t slotBase);
   void condition();
   void conditionJump(Op jump, const Operand& left, const Operand& right, int follows);
   int whatFollows();
@@ -121,17 +134,22 @@ class Parser {
     return t_.findSymbol(name, s_.currentFunction);
   }
   std::int32_t checkedInteger(std::string_view text);
-  [[noreturn]] void error(const std::string& message);
+  [[noreturn]] void error(const std::string& message, ErrorLine line = ErrorLine::CurrentToken);
 
   xCompilerState& s_;
   CompilerTables& t_;
   xScriptLexer& lex_;
   int nesting_ = 0;
+  // call and callhost instructions emitted so far, and the spill slots the
+  // host calls being parsed hold (spillHostArguments).
+  std::size_t callsEmitted_ = 0;
+  std::size_t spillDepth_ = 0;
   // The text of the line of the last note, shared by every note made on that
   // line until a define rewrites the lines: a long line is held once, not
   // once per statement.
   int noteLine_ = -1;
   std::shared_ptr<const std::string> noteText_;
+  DefineExpansion defines_;
 };
 
 }  // namespace script

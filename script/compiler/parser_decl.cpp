@@ -2,23 +2,30 @@
 #include "script/compiler/parser.h"
 
 #include <climits>
+#include <new>
 
 #include "script/runtime/number_text.h"
 
 namespace script {
 
-namespace {
+Parser::Parser(xCompilerState& state)
+    : s_(state), t_(state.tables), lex_(state.lexer), defines_(state.lines, state.tables) {
+  lex_.setLineHook([this](std::size_t line) { updateLine(line); });
+}
 
-// A substitution never makes a line longer than this: string values can hold
-// the names of other defines, so each define could multiply the text.
-constexpr std::size_t kMaxSubstitutedLine = 64 * 1024;
-
-}  // namespace
+Parser::~Parser() {
+  lex_.setLineHook(nullptr);
+  try {
+    for (std::size_t line = 0; line < s_.lines.size(); ++line)
+      if (!defines_.update(line)) break;
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 // define -> '#' 'define' identifier ( string | integer | float | identifier ) ';'
 void Parser::parseDefine() {
   if (next() != TokenKind::Define) error("# unexpected");
-  if (next() != TokenKind::Identifier) error("Ident expected");
+  if (next() != TokenKind::Identifier) error("Ident expected", ErrorLine::PreviousToken);
   std::string name = lex_.textString();
   if (t_.hasDefine(name)) error("Dupilate define symbol");
   TokenKind kind = next();
@@ -29,38 +36,28 @@ void Parser::parseDefine() {
   std::string value = lex_.textString();
   if (kind == TokenKind::String) value.insert(0, 1, '"').push_back('"');
   t_.addDefine(name, std::int32_t(kind), value);
-  substituteDefine(name, value);
+  substituteDefine();
   expect(TokenKind::Semicolon, "; expected");
 }
 
-// Replaces every whole-word [name] in the lines that hold no "#define",
-// including lines already parsed. The search resumes after each inserted
-// text, so a value that contains the name cannot loop, and a line stops
-// growing at kMaxSubstitutedLine.
-void Parser::substituteDefine(const std::string& name, const std::string& value) {
+// A define rewrites every line that holds no "#define", those already
+// parsed too; the lines the lexer holds take it at once (it reads on in one,
+// rewind() returns to the other), the others when the lexer reaches them.
+void Parser::substituteDefine() {
   noteText_.reset();  // the lines change under the notes made so far
-  for (std::string& line : s_.lines) {
-    if (line.find("#define") != std::string::npos) continue;
-    std::size_t pos = 0;
-    while ((pos = line.find(name, pos)) != std::string::npos) {
-      std::size_t after = pos + name.size();
-      bool whole = (pos == 0 || !isIdentChar(line[pos - 1])) &&
-                   (after >= line.size() || !isIdentChar(line[after]));
-      if (!whole) {
-        ++pos;
-        continue;
-      }
-      if (line.size() - name.size() + value.size() > kMaxSubstitutedLine) break;
-      line.replace(pos, name.size(), value);
-      pos += value.size();
-    }
-  }
+  defines_.defined();
+  updateLine(std::size_t(lex_.lineIndex()));
+  updateLine(std::size_t(lex_.savedLineIndex()));
+}
+
+void Parser::updateLine(std::size_t line) {
+  if (!defines_.update(line)) error("Define substitution too large");
 }
 
 // struct-def -> 'struct' identifier '{' { 'var' identifier [ '[' integer ']' ] ';'
 //                                        | struct-name identifier ';' } '}'
 void Parser::parseStructDefinition() {
-  if (next() != TokenKind::Identifier) error("Identifier expected");
+  if (next() != TokenKind::Identifier) error("Identifier expected", ErrorLine::PreviousToken);
   std::int32_t index = t_.addStruct(declaredName());
   if (index < 0) error("Duplicate struct definition");
   expect(TokenKind::OpenBrace, "{ expected");
@@ -73,23 +70,23 @@ void Parser::parseStructDefinition() {
       if (!t_.findStruct(lex_.text())) error("Undefined symbol");
       typeName = lex_.textString();
     } else if (kind == TokenKind::End) {
-      error("} expected");
+      error("} expected", ErrorLine::PreviousToken);
     } else if (kind != TokenKind::Var) {
       error("Invalid token type");
     }
-    if (next() != TokenKind::Identifier) error("Identifier expected");
+    if (next() != TokenKind::Identifier) error("Identifier expected", ErrorLine::PreviousToken);
     std::string member = declaredName();
     std::int32_t size = 1;
     if (typeName.empty() && lex_.peekChar() == '[') {
       next();
-      if (next() != TokenKind::Integer) error("Integer expected");
+      if (next() != TokenKind::Integer) error("Integer expected", ErrorLine::PreviousToken);
       size = checkedInteger(lex_.text());
-      if (size < 1) error("Integer expected");
+      if (size < 1) error("Integer expected", ErrorLine::PreviousToken);
       expect(TokenKind::CloseBracket, "] expected");
     }
     // A struct's cells are counted in 32 bits, like any other size.
     totalSize += typeName.empty() ? size : t_.findStruct(typeName)->totalSize;
-    if (totalSize > INT32_MAX) error("Integer expected");
+    if (totalSize > INT32_MAX) error("Integer expected", ErrorLine::PreviousToken);
     t_.addMember(index, member, size, typeName);
     expect(TokenKind::Semicolon, "; expected");
   }
@@ -99,7 +96,7 @@ void Parser::parseStructDefinition() {
 void Parser::parseStructVariable(const StructRecord& record) {
   std::string typeName = record.name;
   std::int32_t size = record.totalSize;
-  if (next() != TokenKind::Identifier) error("Identifier expected");
+  if (next() != TokenKind::Identifier) error("Identifier expected", ErrorLine::PreviousToken);
   std::int32_t index = declareSymbol(declaredName(), size, SymbolKind::StructVariable);
   t_.symbolAt(index)->structType = typeName;
   expect(TokenKind::Semicolon, "; expected");
@@ -113,7 +110,7 @@ void Parser::parseMemberPath(const SymbolRecord& symbol) {
   std::string path;
   while (lex_.peekChar() == '.') {
     next();
-    if (next() != TokenKind::Identifier) error("Identifier expected");
+    if (next() != TokenKind::Identifier) error("Identifier expected", ErrorLine::PreviousToken);
     if (!path.empty()) path += '.';
     path += lex_.text();
   }

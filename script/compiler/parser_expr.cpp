@@ -225,6 +225,7 @@ void Parser::call(std::int32_t index, bool inExpression) {
   }
   callArguments(kind, parameterCount);
   emit(kind == FunctionKind::Host ? Op::CALLHOST : Op::CALL, Operand::function(index));
+  ++callsEmitted_;
   if (inExpression) emit(Op::PUSH, Operand::retVal());
 }
 
@@ -233,17 +234,51 @@ void Parser::call(std::int32_t index, bool inExpression) {
 void Parser::callArguments(FunctionKind kind, std::int32_t parameterCount) {
   expect(TokenKind::OpenParen, "( expected");
   std::int32_t count = 0;
+  const bool host = kind == FunctionKind::Host;
+  const std::size_t slotBase = spillDepth_;
+  std::vector<HostArgument> handed;
   while (lex_.peekChar() != ')') {
     if (++count > parameterCount) error("Too many parameters");
+    // Calls inside this argument keep off the slots of the ones before it.
+    if (host) spillDepth_ = slotBase + std::size_t(count - 1);
+    std::size_t callsBefore = callsEmitted_;
     valueSubexpression(&Parser::expression);
-    if (kind == FunctionKind::Host) {
-      emit(Op::POP, t0());
+    if (host) {
+      handed.push_back({emit(Op::POP, t0()), callsEmitted_ != callsBefore});
       emit(Op::PUSHHPARAM, t0());
     }
     if (lex_.peekChar() != ')') expect(TokenKind::Comma, ", expected");
   }
+  spillDepth_ = slotBase;
   expect(TokenKind::CloseParen, ") expected");
   if (count < parameterCount) error("Too few parameters");
+  if (host) spillHostArguments(handed, slotBase);
+}
+
+// A host call takes every argument pending when it runs, so no call may run
+// while another call's arguments are pending: when a later argument makes a
+// call (a host call, or a script function that may make one), the arguments
+// before it wait in hidden local cells (locals, so recursion keeps its own)
+// and are handed over after it. A call in the first argument runs before
+// anything is pending, so calls without such nesting keep their code.
+void Parser::spillHostArguments(const std::vector<HostArgument>& arguments, std::size_t slotBase) {
+  std::size_t last = arguments.size();
+  while (last > 0 && !arguments[last - 1].calls) --last;
+  ICodeList* code = currentCode();
+  if (last < 2 || !code) return;
+  std::size_t waiting = last - 1;
+  std::vector<ICodeNode> handOver(waiting);
+  for (std::size_t k = 0; k < waiting; ++k) {
+    Operand slot = Operand::variable(t_.spillSlot(s_.currentFunction, slotBase + k));
+    std::size_t pop = std::size_t(arguments[k].pop);
+    (*code)[pop].operands[0] = slot;
+    (*code)[pop + 1].kind = NodeKind::Deleted;  // its pushhparam
+    handOver[k].kind = NodeKind::Instruction;
+    handOver[k].opcode = std::int32_t(Op::PUSHHPARAM);
+    handOver[k].operands.push_back(slot);
+  }
+  auto at = code->begin() + std::ptrdiff_t(arguments[waiting].pop);
+  code->insert(at, handOver.begin(), handOver.end());
 }
 
 // condition -> expression ; a value left without a comparison is tested

@@ -72,12 +72,14 @@ class xScriptCompiler {
   void resetState(const std::string& fileName);
   void readText(std::string_view text, const std::string& file);
   void readLine(std::string line, script::LineOrigin origin);
-  void readInclude(const std::string& line);
+  int readSourceFile(const std::string& fileName, const std::string& key, const script::LineOrigin* from);
+  void readInclude(const std::string& line, script::LineOrigin origin);
   void report(script::CompileDiagnostic diagnostic);
-  void fatal(const std::string& text, bool stopsLoad = true);
+  // [at]: the line the error belongs to, when there is one.
+  void fatal(const std::string& text, bool stopsLoad = true, const script::LineOrigin* at = nullptr);
 
   std::string sourceFileName_;
-  std::unordered_set<std::string> filesRead_;  // folded names
+  std::unordered_set<std::string> filesRead_;  // include keys
   int filesOpen_ = 0;
   std::size_t sourceBytesLeft_ = script::kSourceByteLimit;
   std::size_t fatalReports_ = 0;

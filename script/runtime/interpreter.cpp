@@ -5,6 +5,7 @@
 #include "base/xLogFile.h"
 #include "engine/hge.h"
 #include "engine/platform.h"
+#include "engine/stop_signal.h"
 #include "script/runtime/interpreter_ops.h"
 #include "script/runtime/number_text.h"
 #include "script/runtime/opcodes.h"
@@ -51,8 +52,24 @@ vm_value* vm_script::checkedCell(const script::OperandPath& path, bool forWrite)
   return RunResult::Aborted;
 }
 
+// Kept out of the loop: a check found the game stopping or the call's budget
+// spent. A stop is no script error: the call ends without a box.
+[[gnu::noinline, gnu::cold]] vm_script::RunResult vm_script::endWatchedCall(std::size_t depth,
+                                                                           script::CallVerdict verdict) {
+  std::string name = funcs_[static_cast<std::size_t>(frames_[depth].func)].name;
+  if (verdict == script::CallVerdict::OverBudget) {
+    std::string what = name + " ran past " + std::to_string(script::callInstructionBudget()) + " instructions";
+    return abortCall(depth, what.c_str());
+  }
+  unwindTo(depth);
+  if (verdict != script::CallVerdict::Stop) return RunResult::Aborted;
+  WriteLog("vm_script::callFunc: %s ended: the game is stopping", name.c_str());
+  return RunResult::Stopped;
+}
+
 vm_script::HostOutcome vm_script::callHost(vm_instr& instr) {
   argsRead_ = 0;
+  readExtent_ = 0;
   hostReturned_ = false;
   hostFailed_ = false;
   script::HostCall& call = *reinterpret_cast<script::HostCall*>(instr.refs[0]);
@@ -78,16 +95,22 @@ vm_script::HostOutcome vm_script::callHost(vm_instr& instr) {
     else if (hostFailed_) outcome = HostOutcome::Failed;
   }
   if (outcome == HostOutcome::Done && !hostReturned_) returnFromHost(argsRead_, vm_value::makeInt(0));
+  // Whatever the function read or declared, its arguments go with it.
+  if (outcome != HostOutcome::Unloaded) dropHostArgs(hostArgBase_);
   hostName_ = outerHost;
   return outcome;
 }
 
-void vm_script::pauseFor(std::int32_t ms) {
-  if (ms <= 0) return;
+// Slept in slices: a stop request ends a long pause within one.
+bool vm_script::pauseFor(std::int32_t ms) {
+  constexpr std::uint64_t kSliceMillis = 50;
+  if (ms <= 0) return true;
   std::uint64_t wake = engine::monotonicMillis() + static_cast<std::uint64_t>(ms);
   for (std::uint64_t now = engine::monotonicMillis(); now < wake; now = engine::monotonicMillis()) {
-    engine::sleepMillis(wake - now);
+    if (engine::stopRequested()) return false;
+    engine::sleepMillis(std::min(wake - now, kSliceMillis));
   }
+  return true;
 }
 
 namespace {
@@ -114,7 +137,9 @@ namespace {
   const vm_value* holder = plainCell(path.indexRef, frame);
   std::intptr_t index = holder->type == OP_TYPE_INT ? holder->intValue : toInt(*holder);
   std::uintptr_t base = (path.baseRef & script::kFrameRef) != 0 ? frame - 1 + path.baseRef : path.baseRef;
-  std::uintptr_t step = static_cast<std::uintptr_t>(path.upward ? index : -index) * sizeof(vm_value);
+  // Negated as unsigned: wraps instead of overflowing, and the range check sorts it out.
+  std::uintptr_t magnitude = static_cast<std::uintptr_t>(index);
+  std::uintptr_t step = (path.upward ? magnitude : 0 - magnitude) * sizeof(vm_value);
   std::uintptr_t offset = base + step - reinterpret_cast<std::uintptr_t>(cells_);
   if (offset < static_cast<std::uintptr_t>(size_) * sizeof(vm_value)) [[likely]] {
     return reinterpret_cast<vm_value*>(reinterpret_cast<std::uintptr_t>(cells_) + offset);
@@ -131,9 +156,15 @@ namespace {
 // their addresses are held in locals; the frame's address is refreshed
 // whenever a frame changes or the host has run. Each instruction's work is
 // one macro, so a fused code runs exactly what its instructions run alone.
+// Every dispatch counts [steps] down, without a branch; jumps and calls,
+// which every loop and every recursion pass, check the call when it has run
+// out (call_watch.h; the loader makes every step back land on a conditional
+// jump or run its jmp).
 vm_script::RunResult vm_script::run(std::size_t depth) {
   vm_instr* const code = instrs_.data();
   vm_instr* pc = nullptr;
+  std::int32_t interval = script::checkInterval();
+  std::int32_t steps = interval;
   std::uintptr_t frame = reinterpret_cast<std::uintptr_t>(cells_ + base_);
   // An arithmetic run's result, its destination and where its tail starts.
   std::int32_t runType = OP_TYPE_NULL, runBits = 0;
@@ -226,7 +257,12 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
     return RunResult::Returned;
   }
 #define CASE(name) L_##name:
-#define DISPATCH() goto* pc->handler
+#define DISPATCH()     \
+  do {                 \
+    --steps;           \
+    goto* pc->handler; \
+  } while (false)
+#define RESUME() goto* pc->handler
 #define DISPATCH_PLAIN() goto* kLabels[static_cast<std::size_t>(pc->op)]
   pc = code + ip_;
   DISPATCH();
@@ -236,6 +272,12 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
   pc = code + ip_;
   Code current = pc->code;
 #define DISPATCH()      \
+  do {                  \
+    current = pc->code; \
+    --steps;            \
+    goto dispatch;      \
+  } while (false)
+#define RESUME()        \
   do {                  \
     current = pc->code; \
     goto dispatch;      \
@@ -252,6 +294,11 @@ dispatch:
   do {              \
     pc = pc->next;  \
     DISPATCH();     \
+  } while (false)
+  // At the start of every jump and call.
+#define WATCH()                              \
+  do {                                       \
+    if (steps <= 0) [[unlikely]] goto check; \
   } while (false)
 
   CASE(MOV) DO_MOV(pc); NEXT();
@@ -365,6 +412,15 @@ finish_run: {
     }
     __builtin_unreachable();
   }
+  // The check at the first jump or call once [interval] dispatches have run:
+  // the game's stop request and the call's budget. The jump or call then
+  // starts again.
+check: {
+    script::CallVerdict verdict = script::checkCall(interval - steps);
+    if (verdict != script::CallVerdict::Go) [[unlikely]] return endWatchedCall(depth, verdict);
+    steps = interval = script::checkInterval();
+    RESUME();
+  }
   CASE(PUSH_THEN_POP) {
     DO_PUSH(pc);
     if (pc->withMov) {
@@ -384,6 +440,7 @@ finish_run: {
     NEXT();
   }
   CASE(PUSH_RUN) {
+    WATCH();
     vm_instr* last = pc + pc->runLength - 1;
     for (vm_instr* at = pc;; ++at) {
       DO_PUSH(at);
@@ -397,11 +454,13 @@ finish_run: {
     DISPATCH();
   }
   CASE(STEP_THEN_BRANCH) {
+    WATCH();
     DO_ARITH(pc);
     vm_instr* jump = pc->next;
     DO_BRANCH_AND_DISPATCH(jump);
   }
   CASE(ADD_THEN_BRANCH) {
+    WATCH();
     vm_value* d = plainCell(pc->refs[0], frame);
     const vm_value* s = plainCell(pc->refs[1], frame);
     vm_instr* jump = pc->next;
@@ -447,9 +506,10 @@ finish_run: {
   }
   CASE(GETCHAR) doGetChar(*WRITE(0), *READ(1), *READ(2)); NEXT();
   CASE(SETCHAR) doSetChar(*WRITE(0), *READ(1), *READ(2)); NEXT();
-  CASE(JMP) pc = pc->target; DISPATCH();
+  CASE(JMP) WATCH(); pc = pc->target; DISPATCH();
 #define VELMORA_JUMP(OPNAME, INT_TEST)                                                 \
   CASE(OPNAME) {                                                                       \
+    WATCH();                                                                           \
     const vm_value* a = READ(0);                                                       \
     const vm_value* b = READ(1);                                                       \
     bool taken = (a->type | b->type) == OP_TYPE_INT ? a->intValue INT_TEST b->intValue \
@@ -471,7 +531,7 @@ finish_run: {
 #undef VELMORA_JUMP
   CASE(PUSH) DO_PUSH(pc); NEXT();
   CASE(POP) DO_POP(pc); NEXT();
-  CASE(CALL) DO_CALL(pc); DISPATCH();
+  CASE(CALL) WATCH(); DO_CALL(pc); DISPATCH();
   CASE(RET) DO_RET(); DISPATCH();
   CASE(CALLHOST) {
     ip_ = static_cast<std::int32_t>(pc - code);
@@ -481,12 +541,13 @@ finish_run: {
       unwindTo(depth);  // the host function has shown the error
       return RunResult::Aborted;
     }
+    if (script::watchedCallEnding()) [[unlikely]] steps = 0;  // a call the host made was ended
     SYNC_FRAME();
     NEXT();
   }
   CASE(PAUSE) {
     ip_ = static_cast<std::int32_t>(pc - code);
-    pauseFor(toInt(*READ(0)));
+    if (!pauseFor(toInt(*READ(0)))) [[unlikely]] return endWatchedCall(depth, script::CallVerdict::Stop);
     NEXT();
   }
   CASE(EXIT) {
@@ -500,7 +561,13 @@ finish_run: {
     d->setFloat(mathFunction(pc->op, toFloat(*READ(1))));
     NEXT();
   }
-  CASE(PUSHHPARAM) hostArgs_.push_back(*READ(0)); NEXT();
+  CASE(PUSHHPARAM) {
+    if (hostArgs_.size() - hostArgBase_ >= script::kMaxPendingHostArgs) [[unlikely]] {
+      return abortCall(depth, script::kTooManyHostArgs);
+    }
+    hostArgs_.push_back(*READ(0));
+    NEXT();
+  }
   CASE(RANDOM_INT) {
     vm_value* d = WRITE(0);
     std::int32_t lo = toInt(*READ(1)), hi = toInt(*READ(2));
@@ -541,6 +608,8 @@ finish_run: {
 #undef DO_CALL
 #undef CASE
 #undef DISPATCH
+#undef RESUME
+#undef WATCH
 #undef DISPATCH_PLAIN
 #undef NEXT
 }

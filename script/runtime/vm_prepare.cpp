@@ -200,10 +200,11 @@ OperandRef vm_script::frameRef(std::int32_t index) {
 }
 
 // A stack index as a plain ref: a cell inside the stack, or a frame cell
-// within the padding; 0 for any other.
+// within the padding; 0 for any other. Compared without negating: a file
+// may hold INT_MIN.
 OperandRef vm_script::plainRef(std::int32_t index) {
   if (index >= 0 && index < size_) return reinterpret_cast<OperandRef>(cells_ + index);
-  if (index < 0 && -index <= padding_) return frameRef(index);
+  if (index < 0 && index >= -padding_) return frameRef(index);
   return 0;
 }
 
@@ -237,6 +238,9 @@ void vm_script::prepareCode(const script::AssembledScript& file) {
   for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
     vm_instr& instr = instrs_[i];
     instr.next = skipJumps(&instr + 1);
+    // The interpreter watches a call at its jumps and calls: a step back
+    // lands on a conditional jump (a loop's test) or runs its jmp.
+    if (instr.next <= &instr && !isConditionalJump(*instr.next)) instr.next = &instr + 1;
     if (instr.target != nullptr) instr.target = skipJumps(instr.target);
   }
   vm_instr* end = &instrs_.back();

@@ -2,6 +2,7 @@
 #include "script/runtime/vm_script.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "base/xLogFile.h"
@@ -196,7 +197,10 @@ bool vm_script::callFunc(std::string_view name) {
   // pushed in source order still fill the first parameters.
   for (std::int32_t i = 0; i < missing; ++i) cells_[top_++].clear();
   std::size_t depth = frameCount_;
+  // The call's host calls take only what it pushes itself.
   std::size_t hostArgsAtEntry = hostArgs_.size();
+  std::size_t outerArgBase = hostArgBase_;
+  hostArgBase_ = hostArgsAtEntry;
   pushFrame(func, ip_, true, entryTop);
   ip_ = f.entry;
   ++callDepth_;
@@ -205,20 +209,23 @@ bool vm_script::callFunc(std::string_view name) {
   // A host function may call back into this thread: the host call it runs
   // for keeps its own count of arguments read and its result flag.
   int argsRead = argsRead_;
+  int readExtent = readExtent_;
   bool hostReturned = hostReturned_;
   bool hostFailed = hostFailed_;
-  ++gNestedCalls;
+  bool outermost = gNestedCalls++ == 0;
+  if (outermost) script::beginWatchedCall(f.ranAway);
   RunResult result = run(depth);
   if (--gNestedCalls == 0) gNestRefused = false;
+  if (outermost && script::watchedCallSpent()) funcs_[static_cast<std::size_t>(func)].ranAway = true;
   lastCallCompleted_ = result == RunResult::Returned || result == RunResult::Exited;
   argsRead_ = argsRead;
+  readExtent_ = readExtent;
   hostReturned_ = hostReturned;
   hostFailed_ = hostFailed;
   --callDepth_;
-  if (result != RunResult::Unloaded) {
-    // Host arguments left by calls that read fewer than were pushed.
-    if (hostArgs_.size() > hostArgsAtEntry) hostArgs_.resize(hostArgsAtEntry);
-  }
+  hostArgBase_ = outerArgBase;
+  // Arguments pushed for a host call that an error or an exit cut short.
+  if (result != RunResult::Unloaded && hostArgs_.size() > hostArgsAtEntry) hostArgs_.resize(hostArgsAtEntry);
   finishCall();
   // A group retired during the call is freed with its last call; this
   // thread belongs to it, so nothing may touch members afterwards.
@@ -255,38 +262,47 @@ void vm_script::pushHostArg(const vm_value& value) {
   if (top_ != before) ++pendingArgs_;
 }
 
-std::int32_t vm_script::hostArgAsInt(int position) {
+// Inline: every argument a host function reads comes through here.
+[[gnu::always_inline]] inline const vm_value* vm_script::hostArg(int position) {
   ++argsRead_;
-  int n = static_cast<int>(hostArgs_.size());
-  if (position < 0 || position >= n) return 0;
-  return hostArgs_[static_cast<std::size_t>(n - 1 - position)].asInt();
+  if (position < 0) return nullptr;
+  if (static_cast<std::size_t>(position) >= ownHostArgs()) {
+    // Only a read beyond what was passed can tell that a function takes more.
+    readExtent_ = std::max(readExtent_, position == INT_MAX ? position : position + 1);
+    return nullptr;
+  }
+  return &hostArgs_[hostArgs_.size() - 1 - static_cast<std::size_t>(position)];
+}
+
+std::int32_t vm_script::hostArgAsInt(int position) {
+  const vm_value* arg = hostArg(position);
+  return arg != nullptr ? arg->asInt() : 0;
 }
 
 float vm_script::hostArgAsFloat(int position) {
-  ++argsRead_;
-  int n = static_cast<int>(hostArgs_.size());
-  if (position < 0 || position >= n) return 0.0f;
-  return hostArgs_[static_cast<std::size_t>(n - 1 - position)].asFloat();
+  const vm_value* arg = hostArg(position);
+  return arg != nullptr ? arg->asFloat() : 0.0f;
 }
 
 std::string vm_script::hostArgAsString(int position) {
-  ++argsRead_;
-  int n = static_cast<int>(hostArgs_.size());
-  if (position < 0 || position >= n) return std::string();
-  return hostArgs_[static_cast<std::size_t>(n - 1 - position)].asText();
+  const vm_value* arg = hostArg(position);
+  return arg != nullptr ? arg->asText() : std::string();
 }
 
 void vm_script::returnFromHost(int declared, vm_value result) {
-  std::size_t n = hostArgs_.size();
+  std::size_t passed = ownHostArgs();
   std::size_t own = static_cast<std::size_t>(std::max(0, declared));
-  if (n < own) {
+  if (passed < own) {
     WriteLog("vm::returnFloatFromHost: host API parameter table size error");
     // Outside a script's host call (the game's own calls) there is no name.
     if (hostName_ != nullptr) {
-      WriteLog("vm::returnFloatFromHost: %s takes %zu arguments, the script passed %zu", hostName_->c_str(), own, n);
+      std::size_t takes = std::max(own, static_cast<std::size_t>(readExtent_));
+      WriteLog("vm::returnFloatFromHost: %s takes %zu arguments, the script passed %zu", hostName_->c_str(), takes,
+               passed);
     }
   }
-  hostArgs_.resize(n - std::min(n, own));
+  // A script's host call loses its arguments when it ends (callHost).
+  if (hostName_ == nullptr) dropHostArgs(hostArgBase_);
   hostReturned_ = true;
   if (result.type == OP_TYPE_STRING && result.text.size() > script::kMaxStringLength) {
     failHostCall(script::kStringTooLong);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "script/runtime/bytecode_file.h"
+#include "script/runtime/call_watch.h"
 #include "script/runtime/opcodes.h"
 #include "script/runtime/script_ids.h"
 #include "script/runtime/vm_value.h"
@@ -116,6 +117,13 @@ void setFusedCodes(bool on);
 // 2 KB of stack, under 16 KB in the sanitizer build, so 64 stay far below
 // the stack's 8 MB.
 constexpr int kMaxNestedCalls = 64;
+
+// Host-call arguments one script call may have pending, enforced by
+// pushhparam: the 1,025th ends the call with the VM error box (the largest
+// host function takes 14; a hand-made file could otherwise push until memory
+// runs out).
+constexpr std::size_t kMaxPendingHostArgs = 1024;
+inline constexpr const char* kTooManyHostArgs = "Too many host call arguments";
 // True while a nest in which a call was refused unwinds: the refusal has
 // been reported, so callers say nothing more about the calls that fail.
 bool nestedCallRefused();
@@ -157,6 +165,7 @@ struct vm_func {
   std::int32_t localSize = 0;
   std::int32_t frameSize = 0;  // paramCount + localSize + 1
   std::string name;            // upper case
+  bool ranAway = false;        // a call from the game ran past its budget (call_watch.h)
 };
 
 class vm_script {
@@ -194,7 +203,8 @@ class vm_script {
   bool callFunc(std::string_view name);
   // Whether the last callFunc on this thread ran to the function's return or
   // an exit; false when it found nothing to run or an error ended it (a frame
-  // that did not fit the stack, code run past its end).
+  // that did not fit the stack, code run past its end, the call's instruction
+  // budget spent), or the game's stop request did (script/runtime/call_watch.h).
   bool lastCallCompleted() const { return lastCallCompleted_; }
 
   // Stack push and pop (the push/pop instructions and the host). Overflow
@@ -205,15 +215,18 @@ class vm_script {
   // An argument for the next callFunc, pushed by the game in source order.
   void pushHostArg(const vm_value& value);
 
-  // Host-call arguments, positions counted from the last pushed (0). Reads
-  // beyond what was pushed give 0 / 0.0 / "" and still count as read.
+  // The host call's own arguments (every one pushed in this script call
+  // since the last host call), positions counted from the last pushed (0).
+  // Reads beyond what was pushed give 0 / 0.0 / "" and still count as read.
   std::int32_t hostArgAsInt(int position);
   float hostArgAsFloat(int position);
   std::string hostArgAsString(int position);
-  // Stores a host function's result in _RETVAL and removes its own [declared]
-  // arguments from the argument list. Fewer arguments than [declared] log the
-  // size error and a line naming the host function; a text longer than
-  // kMaxStringLength is not stored but fails the host call.
+  // Stores a host function's result in _RETVAL. Fewer arguments than
+  // [declared] log the size error and a line naming the host function, what
+  // it takes (the larger of [declared] and the positions it read) and what
+  // the script passed; a text longer than kMaxStringLength is not stored but
+  // fails the host call. The host call's arguments go when it ends
+  // (callHost), whatever it returned.
   void returnFromHost(int declared, vm_value result);
   // Shows the VM error box with [what] and ends the script's call once the
   // host function in progress returns, as at any VM error.
@@ -249,11 +262,22 @@ class vm_script {
     std::int32_t topAfter;  // top once the call is gone (arguments removed)
     bool host;              // started by callFunc
   };
-  enum class RunResult { Returned, Exited, Aborted, Unloaded };
+  // Stopped: the game was asked to stop (a signal, the window closed).
+  enum class RunResult { Returned, Exited, Aborted, Unloaded, Stopped };
   // What a host call left: go on, the thread unloaded, or a failed call.
   enum class HostOutcome { Done, Unloaded, Failed };
 
   void releaseContents();
+  // The host call's own arguments: how many, and the one at [position]
+  // (nullptr beyond them), counting the read.
+  std::size_t ownHostArgs() const {
+    return hostArgs_.size() > hostArgBase_ ? hostArgs_.size() - hostArgBase_ : 0;
+  }
+  const vm_value* hostArg(int position);
+  // Removes the host-call arguments from [base] on (few: popped one by one).
+  void dropHostArgs(std::size_t base) {
+    while (hostArgs_.size() > base) hostArgs_.pop_back();
+  }
   // The frame's cells and a call record: every frame takes two cells or
   // more, so the records (half the stack's size) cannot run out first.
   bool frameFits(const vm_func& f, std::int64_t extraCells) const {
@@ -298,13 +322,17 @@ class vm_script {
   script::OperandRef plainRef(std::int32_t index);
   static script::OperandRef frameRef(std::int32_t index);
   RunResult abortCall(std::size_t depth, const char* what);
+  // Ends the call at [depth] when a check of the watched call says so.
+  RunResult endWatchedCall(std::size_t depth, script::CallVerdict verdict);
   HostOutcome callHost(vm_instr& instr);
-  void pauseFor(std::int32_t ms);
+  // False when a stop request ended the pause early.
+  bool pauseFor(std::int32_t ms);
 
   int state_ = kStateEmpty;
   bool hostReturned_ = false;
   bool hostFailed_ = false;
   int argsRead_ = 0;
+  int readExtent_ = 0;  // the highest position read beyond those passed, + 1
   const std::string* hostName_ = nullptr;  // the host call in progress (upper case)
   script::ThreadIndex index_ = script::kNoThread;
   script::GroupId group_ = script::kNoGroup;
@@ -341,7 +369,11 @@ class vm_script {
   using NameTable = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
   NameTable funcIndex_;             // upper-case name -> function
   mutable NameTable spellingCache_;  // every spelling asked for -> function or -1
+  // Host-call arguments, pushed by pushhparam. Those from hostArgBase_ on
+  // belong to the innermost host-started call (a host function may call
+  // back into the thread); a host call takes them all and removes them.
   std::vector<vm_value> hostArgs_;
+  std::size_t hostArgBase_ = 0;
   // One record per call in progress, frameCount_ of them. Every frame takes
   // two cells or more, so the stack's size bounds their number and the
   // records are allocated once, at load.

@@ -1,12 +1,19 @@
 // Whole runs of the executable, headless.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "app/game_loop.h"
 #include "tests/support/temp_dir.h"
@@ -136,6 +143,47 @@ TEST(Run, AStartUpFailureIsSaidOnceAndLogged) {
   std::string log = dir.read("log.txt");
   EXPECT_NE(log.find("\n" + reason), std::string::npos) << log;
   EXPECT_LT(log.find(reason), log.find("SlowRate")) << log;
+}
+
+// A stage whose "Update" never returns: SIGTERM still ends the game through
+// its shutdown tail, and the endless call ends without an error box.
+TEST(Run, SigtermEndsAGameWhoseScriptNeverReturns) {
+  ScopedTempDir dir;
+  dir.write("initialize.vkscript",
+            "host htRunSTGScript(file);\nfunc init() { htRunSTGScript(\"stage.vkscript\"); }\n");
+  dir.write("stage.vkscript",
+            "host htLog(text);\nfunc init() { }\nfunc Update() { htLog(\"spinning\"); while (1 == 1) { } }\n");
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&quiet, 1, 2);
+  const char* argv[] = {VELMORA_EXE, "--headless", "--frames", "100000", nullptr};
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, VELMORA_EXE, &quiet, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  ASSERT_EQ(spawned, 0);
+  // Hang guards only.
+  auto within = [](int seconds, const std::function<bool()>& done) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+      if (done()) return true;
+    }
+    return false;
+  };
+  bool spinning = within(60, [&] { return dir.read("log.txt").find("spinning") != std::string::npos; });
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  bool ended = within(30, [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(spinning) << dir.read("log.txt");
+  ASSERT_TRUE(ended) << "SIGTERM did not end the game";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string log = dir.read("log.txt");
+  EXPECT_NE(log.find("UPDATE ended: the game is stopping"), std::string::npos) << log;
+  EXPECT_EQ(lastLine(log).rfind("SlowRate:", 0), 0u) << log;
 }
 
 TEST(SlowRate, IsTheShareOfFramesThatWereNotSlow) {

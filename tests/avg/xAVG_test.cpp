@@ -175,6 +175,34 @@ TEST_F(PlayerTest, PicturesFadeInMoveAndOutOverTheirFramesAndCtrlRemovesOneAtOnc
   EXPECT_EQ(gEnds, 1);
 }
 
+// A name, in any case, finds the first of its pictures, also after an earlier one is gone.
+TEST_F(PlayerTest, PicturesAreFoundByTheirFirstNameAfterInOutAndMove) {
+  xAVGScriptReader::getInstance()->readText(
+      "imgi pic.png 0 0 255 ;\nimgi ./pic.png 10 0 255 ;\nimgi PIC.png 20 0 255 ;\nimgo Pic.PNG 255 ;\n"
+      "imgm ./PIC.PNG 5 5 1 ;\npaus ;\nimgm pic.png 30 40 1 ;\nimgi pic.PNG 0 0 255 ;\npaus ;\n",
+      "memory");
+  player_->buildOrders();
+  player_->start();
+  struct Found {
+    const char* name;
+    int index;
+  };
+  auto expectFound = [&](std::vector<Found> cases) {
+    for (const Found& c : cases) EXPECT_EQ(player_->findImage(c.name), c.index) << c.name;
+  };
+  expectFound({{"pic.png", 0}, {"PIC.PNG", 0}, {"./Pic.png", 1}, {"nobody", -1}});
+  run(1);
+  ASSERT_EQ(player_->images.size(), 2u) << "the first one faded out";
+  expectFound({{"pic.png", 1}, {"./pic.png", 0}});
+  tap(HGEK_ENTER);
+  ASSERT_EQ(player_->images.size(), 3u);
+  expectFound({{"Pic.png", 1}, {"./pic.png", 0}});
+  EXPECT_EQ(player_->images[0].sprite->x, 5);
+  EXPECT_EQ(player_->images[1].sprite->x, 30);
+  EXPECT_EQ(player_->images[1].sprite->y, 40);
+  EXPECT_EQ(player_->images[2].sprite->x, 0);
+}
+
 TEST_F(PlayerTest, EachScreenEffectAndTheShakeWaitTheirFramesAndEffectsReleaseTheirImages) {
   // SCREENMOVE: mode, frames, amplitude (0 gives 5) and three unread words.
   for (const char* param : {"2", "20", "0", "x", "y", "z"}) {

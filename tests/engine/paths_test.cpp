@@ -147,6 +147,15 @@ TEST_F(ConfinedPaths, NamesThatStayInsideAreFoldedAsWritten) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "in");
   EXPECT_EQ(engine::resolvePath("./data//graphic/.././UI/x.png"), "data/UI/x.png");
   EXPECT_TRUE(engine::checkGamePath("data/../x.vkscript"));
+  // Many components: folded, and past a missing folder kept as written.
+  std::string deep = "data/";
+  std::string missing = "data/ui/";
+  for (int i = 0; i < 20000; ++i) {
+    deep += "d" + std::to_string(i) + "/./../";
+    missing += "m/";
+  }
+  EXPECT_EQ(engine::resolvePath(deep + "ui/X.png"), "data/UI/x.png");
+  EXPECT_EQ(engine::resolvePath(missing + "x.png"), "data/UI/" + missing.substr(8) + "x.png");
   EXPECT_TRUE(refused_.empty());
 
   // A system font the lookup found, and any path once the game lifts the confinement.

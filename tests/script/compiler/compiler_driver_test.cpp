@@ -92,6 +92,32 @@ TEST(CompilerDriver, FileIncludedUnderManySpellingsIsReadOnce) {
   EXPECT_TRUE(compiler.hasErrors());
 }
 
+// However an include spells a file (case, "./", "..", backslashes), or
+// whatever link leads to it, the file is read once; the second spelling is
+// a notice at its include line, and the script still loads.
+TEST(CompilerDriver, EverySpellingOfAFileIsOneFile) {
+  ScopedTempDir dir;
+  dir.write("lib/common.vkscript", "func helper() { }\n");
+  std::filesystem::create_directories("other");
+  std::filesystem::create_symlink("lib/common.vkscript", "linked.vkscript");
+  std::filesystem::create_hard_link("lib/common.vkscript", "hard.vkscript");
+  for (const std::string spelling :
+       {"lib/COMMON.vkscript", "LIB/Common.VKSCRIPT", "./lib/common.vkscript", "other/../lib/common.vkscript",
+        "lib\\common.vkscript", ".\\LIB\\..\\lib\\common.vkscript", "linked.vkscript", "hard.vkscript"}) {
+    SCOPED_TRACE(spelling);
+    dir.write("main.vkscript", "#include \"lib/common.vkscript\"\n\n#include \"" + spelling +
+                                   "\"\nfunc _Main() { helper(); }\n");
+    xScriptCompiler compiler;
+    ASSERT_EQ(compiler.loadSource("main.vkscript"), 1);
+    EXPECT_TRUE(compiler.compile());
+    EXPECT_FALSE(compiler.hasErrors());
+    ASSERT_EQ(compiler.diagnostics().size(), 1u);
+    const script::CompileDiagnostic& d = compiler.diagnostics()[0];
+    EXPECT_EQ(d.message, "Duplicate include file: " + spelling);
+    EXPECT_EQ(d.file + ":" + std::to_string(d.fileLine), "main.vkscript:3");
+  }
+}
+
 // A source, its includes counted in, reads at most kSourceByteLimit bytes.
 TEST(CompilerDriver, OversizeSourcesAreRefused) {
   ScopedTempDir dir;
@@ -249,21 +275,35 @@ class CompilerPolicy : public ::testing::Test {
   ScopedTempDir dir_;
 };
 
+// Every box ends with the file and the line as an editor counts them, even
+// under a source line too long for the box; the log has the same lines, a
+// missing file included.
 TEST_F(CompilerPolicy, LexerAndFileErrorsShowABoxAndGoOn) {
   xScriptCompiler compiler;
   compiler.setDiagnosticHandler(script::reportCompilerDiagnostic);
-  compiler.loadText("var x;\n#include \"missing.vkscript\"\nfunc _Main() {\n\tx=-1;\n}", "t.vkscript");
+  const std::string longLine = "  x=-1;" + std::string(20000, ' ');
+  compiler.loadText("var x;\n#include \"missing.vkscript\"\nfunc _Main() {\n\tx=-1;\n" + longLine + "\n}",
+                    "t.vkscript");
   ASSERT_TRUE(compiler.compile());
+  EXPECT_EQ(compiler.loadSource("nowhere.vkscript"), 0);
   const std::vector<std::string>& boxes = engine::recordedMessageBoxes();
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_NE(boxes[0].find("Compiler Fatal Error: Cannot open file: missing.vkscript.\n"), std::string::npos);
-  EXPECT_NE(boxes[1].find("Lexer Error: '-' unexpected.\nScript Index: 2\nScript Line: x=-1;\n"), std::string::npos);
-  EXPECT_NE(dir_.read("log.txt").find("Lexer Error: '-' unexpected.\nCodeLine: \tx=-1;\n"
-                                      "t.vkscript:4: '-' unexpected\n"),
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0], "Error: Compiler Fatal Error: Cannot open file: missing.vkscript.\n"
+                      "t.vkscript:2: Cannot open file: missing.vkscript\n");
+  EXPECT_EQ(boxes[1], "Error: Lexer Error: '-' unexpected.\nScript Index: 2\nScript Line: x=-1;\n"
+                      "t.vkscript:4: '-' unexpected\n");
+  EXPECT_TRUE(boxes[2].ends_with("     \nt.vkscript:5: '-' unexpected\n")) << boxes[2].substr(boxes[2].size() - 100);
+  EXPECT_EQ(boxes[3], "Error: Compiler Fatal Error: Cannot open file: nowhere.vkscript.\n");
+  const std::string log = dir_.read("log.txt");
+  EXPECT_NE(log.find("Compiler Fatal Error: Cannot open file: missing.vkscript.\n"
+                     "t.vkscript:2: Cannot open file: missing.vkscript\n"),
             std::string::npos);
+  EXPECT_NE(log.find("Lexer Error: '-' unexpected.\nCodeLine: \tx=-1;\nt.vkscript:4: '-' unexpected\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("Compiler Fatal Error: Cannot open file: nowhere.vkscript.\n"), std::string::npos);
 }
 
-TEST_F(CompilerPolicy, ParserErrorIsLoggedWithItsFileLineAndEndsTheProcess) {
+TEST_F(CompilerPolicy, ParserErrorIsLoggedAndShownWithItsFileLineAndEndsTheProcess) {
   script::CompileDiagnostic d;
   d.kind = script::DiagnosticKind::Parser;
   d.message = "; expected";
@@ -272,7 +312,8 @@ TEST_F(CompilerPolicy, ParserErrorIsLoggedWithItsFileLineAndEndsTheProcess) {
   d.column = 8;
   d.file = "stage1.vkscript";
   d.fileLine = 5;
-  EXPECT_EXIT(script::reportCompilerDiagnostic(d), ::testing::ExitedWithCode(EXIT_FAILURE), "");
+  EXPECT_EXIT(script::reportCompilerDiagnostic(d), ::testing::ExitedWithCode(EXIT_FAILURE),
+              "Script Line:   x = 2 .\nstage1\\.vkscript:5: ; expected\n");
   EXPECT_NE(dir_.read("log.txt").find("Error: ; expected.\n\nLine 135\n\n  x = 2 }\n\n        ^\n\n"
                                       "stage1.vkscript:5: ; expected\n"),
             std::string::npos)

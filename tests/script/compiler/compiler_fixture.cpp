@@ -24,6 +24,16 @@ void hostAdd(script::ThreadIndex thread, script::GroupId) {
   std::int32_t a = gGroup->getParamAsInt(thread, 1);
   gGroup->returnIntFromHost(thread, 2, std::int32_t(std::uint32_t(a) + std::uint32_t(b)));
 }
+// Reads one argument more than its three and declares one, as some game
+// functions do: "[p,q,s]" and whatever the fourth read gave.
+void hostList(script::ThreadIndex thread, script::GroupId) {
+  std::string text = "[";
+  for (int position = 2; position >= 0; --position) {
+    text += gGroup->getParamAsString(thread, position) + (position > 0 ? "," : "]");
+  }
+  text += gGroup->getParamAsString(thread, 3);
+  gGroup->returnStringFromHost(thread, 1, text.c_str());
+}
 void hostEcho(script::ThreadIndex thread, script::GroupId) {
   std::string text = gGroup->getParamAsString(thread, 0);
   gGroup->returnStringFromHost(thread, 1, text.c_str());
@@ -79,6 +89,7 @@ Runner::Runner() {
   api->addFunc("htName", hostName);
   api->addFunc("htAdd", hostAdd);
   api->addFunc("htEcho", hostEcho);
+  api->addFunc("htList", hostList);
   group_.reset(new vm(kGroup));
   gGroup = group_.get();
 }

@@ -31,7 +31,8 @@ std::vector<std::string> instructionsOf(const std::string& listing, const std::s
 
 // A compiled script loaded into a fresh script group, with test host
 // functions registered: htA() = 10, htB() = 20, htName() = "bob",
-// htAdd(a, b) = a + b, htEcho(x) = x (as a string).
+// htAdd(a, b) = a + b, htEcho(x) = x (as a string), htList(p, q, s) =
+// "[p,q,s]" followed by a fourth argument it reads but is not given.
 class Runner {
  public:
   Runner();

@@ -94,6 +94,19 @@ TEST(CompilerLexer, TokenLimitRejectsWithoutOverrun) {
   EXPECT_EQ(tooLong.tokens[0], "3:" + longName);
   EXPECT_EQ(tooLong.tokens[1], "3:x");
   EXPECT_EQ(tooLong.tokens[3].size(), 3u + 1023u);
+  // Cut once across glued lines, and not reported again when read after a rewind.
+  std::vector<std::string> glued = {std::string(1500, 'a'), std::string(600, 'b') + "@ c"};
+  std::vector<char> errors;
+  xScriptLexer lexer;
+  lexer.reset(&glued);
+  lexer.setErrorHandler([&](char c, int, std::string_view) { errors.push_back(c); });
+  EXPECT_EQ(lexer.nextToken(), TokenKind::Identifier);
+  lexer.rewind();
+  EXPECT_EQ(lexer.nextToken(), TokenKind::Identifier);
+  EXPECT_EQ(lexer.text(), std::string(1023, 'a'));
+  EXPECT_EQ(lexer.nextToken(), TokenKind::Identifier);
+  EXPECT_EQ(lexer.text(), "c");
+  EXPECT_EQ(errors, (std::vector<char>{'a', '@'}));
 }
 
 TEST(CompilerLexer, RewindPeekAndPositions) {

@@ -127,6 +127,24 @@ TEST(CompilerCode, PushAtTheStartAndUnpairedPopsStay) {
             (Lines{"call g", "push _RetVal", "call g", "mov _T1, _RetVal", "pop _T0", "add _T0, _T1", "mov r, _T0"}));
 }
 
+// A call in a later argument runs before any argument of the outer call is
+// handed over: the earlier ones wait in hidden cells, named past the
+// script's own names.
+TEST(CompilerCode, CallsInHostArgumentsRunBeforeTheHandOver) {
+  compiler_test::Compiled compiled =
+      compileText("var r; var _ARG0; host htL(p, q, s);\nfunc f() { r = htL(1, htL(2, 3, 4), f()); }");
+  ASSERT_TRUE(compiled.ok) << compiler_test::parserError(compiled);
+  EXPECT_EQ(instructionsOf(compiled.listing, "f"),
+            (Lines{"mov _ARG1, 1", "pushhparam 2", "pushhparam 3", "pushhparam 4", "callhost htL", "mov _ARG2, _RetVal",
+                   "call f", "pushhparam _ARG1", "pushhparam _ARG2", "pushhparam _RetVal", "callhost htL",
+                   "mov r, _RetVal"}));
+  EXPECT_NE(compiled.listing.find("\tFunc f\n\t{\n\t\tVar _ARG1\n\t\tVar _ARG2\n\n"), std::string::npos);
+  // A call in the first argument runs before anything is pending: no cell.
+  compiled = compileText("var r; host htL(p, q, s);\nfunc _Main() { r = htL(htL(1, 2, 3), r, 5); }");
+  ASSERT_TRUE(compiled.ok);
+  EXPECT_EQ(compiled.listing.find("_ARG"), std::string::npos);
+}
+
 TEST(CompilerCode, ConditionJumps) {
   EXPECT_EQ(mainCode("var a; var b; var r;\nfunc _Main() { if (a > 0 || b > 0) r = 1; }"),
             (Lines{"jg a, 0, _L1", "jg b, 0, _L2", "jmp _L0", "mov r, 1"}));

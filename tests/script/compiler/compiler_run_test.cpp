@@ -19,7 +19,7 @@ struct Case {
 // Globals r, s, t, x, y, i, n and an array a[5] are declared for every case.
 const char* kPrelude =
     "var r; var s; var t; var x; var y; var i; var n; var a[5];\n"
-    "host htA(); host htB(); host htName(); host htAdd(p, q); host htEcho(p);\n";
+    "host htA(); host htB(); host htName(); host htAdd(p, q); host htEcho(p); host htList(p, q, s);\n";
 
 const Case kCases[] = {
     // Arithmetic, mixed types, levels without precedence inside a level.
@@ -77,6 +77,17 @@ const Case kCases[] = {
     // Calls.
     {"HostResultsBoth", "func _Main() { r = htA() + htB(); s = htAdd(10, htA()); t = htEcho(\"e\"); }",
      {{"r", "i:30"}, {"s", "i:20"}, {"t", "s:e"}}},
+    // Host calls nested in host calls' arguments, directly or through script
+    // functions, recursion and loops: each sees exactly its own arguments.
+    {"HostCallsInHostArguments",
+     "func f(v) { return htList(v, v, v); }\n"
+     "func _Main() { r = htList(1, htList(2, 3, 4), 5); s = htList(1, f(2), 3);\n"
+     "t = htList(htList(1, 2, 3), 4, htList(5, f(6), htAdd(7, htAdd(8, 9)))); }",
+     {{"r", "s:[1,[2,3,4],5]"}, {"s", "s:[1,[2,2,2],3]"}, {"t", "s:[[1,2,3],4,[5,[6,6,6],24]]"}}},
+    {"HostCallsInHostArgumentsRecursingAndLooping",
+     "func g(k) { if (k == 0) return \"x\"; return htList(k, g(k - 1), htList(k, k, k)); }\n"
+     "func _Main() { r = g(2); for (i = 0; i < 3000; i += 1) { s = htList(i, htList(i, 0, 0), i); } t = htList(7, 8, 9); }",
+     {{"r", "s:[2,[1,x,[1,1,1]],[2,2,2]]"}, {"s", "s:[2999,[2999,0,0],2999]"}, {"t", "s:[7,8,9]"}}},
     {"NestedScriptCalls",
      "func plus(p, q) { return p + q; } func minus(p, q) { return p - q; }\n"
      "func _Main() { r = plus(plus(1, 2), plus(3, 4)); s = minus(10, 3); t = minus(plus(5, 5), minus(4, 1)); }",

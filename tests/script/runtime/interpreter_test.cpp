@@ -340,10 +340,12 @@ TEST_F(Interpreter, HostCallsAndNestedArguments) {
   b.func("T");
   b.emit(Op::PUSHHPARAM, {I(3)}), b.emit(Op::PUSHHPARAM, {I(4)});
   b.emit(Op::CALLHOST, {b.host("htadd2")}), b.emit(Op::MOV, {M(0), RV()});
-  // htAdd2(1, htAdd2(2, 3)): the inner result leaves the outer argument.
-  b.emit(Op::PUSHHPARAM, {I(1)});
+  // htAdd2(1, htAdd2(2, 3)) as compiled: the outer argument waits in a cell
+  // while the inner call runs.
+  b.emit(Op::MOV, {M(5), I(1)});
   b.emit(Op::PUSHHPARAM, {I(2)}), b.emit(Op::PUSHHPARAM, {I(3)});
   b.emit(Op::CALLHOST, {b.host("HTADD2")});
+  b.emit(Op::PUSHHPARAM, {M(5)});
   b.emit(Op::PUSHHPARAM, {RV()});
   b.emit(Op::CALLHOST, {b.host("htAdd2")}), b.emit(Op::MOV, {M(1), RV()});
   b.emit(Op::CALLHOST, {b.host("htGetStr")}), b.emit(Op::MOV, {M(2), RV()});

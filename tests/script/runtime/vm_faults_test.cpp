@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 
+#include "base/xLogFile.h"
 #include "script/runtime/xHostAPIManager.h"
 #include "tests/engine/child_fixture.h"
 #include "tests/script/runtime/runtime_fixture.h"
@@ -65,6 +67,36 @@ void htCheckResident(script::ThreadIndex, script::GroupId) {
 
 void htLongText(script::ThreadIndex thread, script::GroupId) {
   currentGroup()->returnStringFromHost(thread, 1, std::string(script::kMaxStringLength + 1, 'x').c_str());
+}
+
+// Reads three arguments but declares one, as some game functions do.
+void htTakeThree(script::ThreadIndex thread, script::GroupId) {
+  vm* g = currentGroup();
+  std::string seen;
+  for (int position = 2; position >= 0; --position) seen += g->getParamAsString(thread, position) + " ";
+  record().values.push_back(seen);
+  g->returnIntFromHost(thread, 1, 0);
+}
+
+// "[position 1][position 0]" and declares two.
+void htTakeTwo(script::ThreadIndex thread, script::GroupId) {
+  vm* g = currentGroup();
+  record().values.push_back("[" + g->getParamAsString(thread, 1) + "][" + g->getParamAsString(thread, 0) + "]");
+  g->returnIntFromHost(thread, 2, 0);
+}
+
+// Position 0 and how many arguments the thread holds, its own included.
+void htPeek(script::ThreadIndex thread, script::GroupId) {
+  vm* g = currentGroup();
+  record().values.push_back("[" + g->getParamAsString(thread, 0) + "] " +
+                            std::to_string(g->getThread(thread)->hostArgCount()));
+}
+
+// Runs "PEEK" on its own thread, then reads its own argument.
+void htPeekBack(script::ThreadIndex thread, script::GroupId) {
+  vm* g = currentGroup();
+  g->callFunc(thread, "PEEK");
+  record().values.push_back(g->getParamAsString(thread, 0));
 }
 
 }  // namespace
@@ -299,4 +331,124 @@ TEST_F(VmFaults, AHostTextPastTheLimitEndsTheCall) {
   EXPECT_TRUE(group_->callFunc(thread_, "ok"));
   EXPECT_TRUE(t.lastCallCompleted());
   EXPECT_EQ(record().values, std::vector<std::string>{"again"});
+}
+
+// Stack, array and frame operands at the ends of the 32-bit range, as a
+// hand-made file may hold them: each write is dropped with the log line and
+// each read reads cell 0, as for any other operand outside the stack.
+TEST_F(VmFaults, ExtremeStackIndicesTakeTheCheckedPath) {
+  struct Case {
+    const char* name;
+    FileOperand operand;
+    std::int32_t index;  // held by global 3 and by the function's local 0
+  };
+  const Case cases[] = {
+      {"plain INT_MIN", M(INT_MIN), 0},
+      {"plain INT_MAX", M(INT_MAX), 0},
+      {"plain -INT_MAX", M(-INT_MAX), 0},
+      {"array base INT_MIN", Arr(INT_MIN, 3), 0},
+      {"array base INT_MAX", Arr(INT_MAX, 3), 0},
+      {"index INT_MIN, global array", Arr(1, 3), INT_MIN},
+      {"index INT_MAX, global array", Arr(1, 3), INT_MAX},
+      {"index INT_MIN, base 0", Arr(0, 3), INT_MIN},
+      {"index INT_MIN, frame array", Arr(local(1), local(0)), INT_MIN},
+      {"index INT_MAX, frame array", Arr(local(1), local(0)), INT_MAX},
+      {"index -INT_MAX, frame array", Arr(local(1), local(0)), -INT_MAX},
+      {"index cell INT_MIN", Arr(1, INT_MIN), 0},
+      {"index cell INT_MAX", Arr(1, INT_MAX), 0},
+      {"index cell INT_MIN, frame array", Arr(local(1), INT_MIN), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    xLogFile::resetForTests();
+    ProgramBuilder b(4, 64);
+    b.func("T", 0, 2);
+    b.emit(Op::MOV, {M(0), I(99)});
+    b.emit(Op::MOV, {M(3), I(c.index)});
+    b.emit(Op::MOV, {M(local(0)), I(c.index)});
+    b.emit(Op::MOV, {c.operand, I(5)});
+    b.emit(Op::MOV, {M(2), c.operand});
+    b.emit(Op::RET);
+    vm_script& t = load(b);
+    ASSERT_TRUE(t.callFunc("T"));
+    EXPECT_TRUE(t.lastCallCompleted());
+    EXPECT_EQ(t.cellAt(0).intValue, 99) << "no write reached cell 0";
+    EXPECT_EQ(t.cellAt(2).intValue, 99) << "the read gave cell 0";
+    EXPECT_NE(logText().find("outside the stack dropped"), std::string::npos);
+  }
+}
+
+// Whatever a host function declares or reads, its call takes exactly the
+// arguments pushed for it and leaves none behind; a nested call through the
+// host sees none of the outer call's; past kMaxPendingHostArgs the call ends.
+TEST_F(VmFaults, HostCallsTakeExactlyTheirOwnArguments) {
+  ProgramBuilder b(1);
+  b.func("LEAK");  // a call passed too few reads nothing left by another
+  for (int v : {41, 42, 43}) b.emit(Op::PUSHHPARAM, {I(v)});
+  b.emit(Op::CALLHOST, {b.host("htTakeThree")});
+  b.emit(Op::PUSHHPARAM, {I(7)});
+  b.emit(Op::CALLHOST, {b.host("htTakeTwo")});
+  b.emit(Op::CALLHOST, {b.host("htTakeThree")});
+  b.emit(Op::RET);
+  b.func("LOOP");
+  b.emit(Op::MOV, {M(0), I(0)});
+  int loop = b.emit(Op::PUSHHPARAM, {I(1)});
+  b.emit(Op::PUSHHPARAM, {I(2)}), b.emit(Op::PUSHHPARAM, {I(3)});
+  b.emit(Op::CALLHOST, {b.host("htTakeThree")});
+  b.emit(Op::INC, {M(0)});
+  b.emit(Op::JL, {M(0), I(1000), Lbl(loop)});
+  b.emit(Op::CALLHOST, {b.host("htPeek")});
+  b.emit(Op::RET);
+  b.func("BACK");
+  b.emit(Op::PUSHHPARAM, {b.str("outer")});
+  b.emit(Op::CALLHOST, {b.host("htPeekBack")});
+  b.emit(Op::RET);
+  b.func("PEEK");
+  b.emit(Op::CALLHOST, {b.host("htPeek")});
+  b.emit(Op::RET);
+  for (int count : {1024, 1025}) {
+    b.func("PUSH" + std::to_string(count));
+    b.emit(Op::MOV, {M(0), I(0)});
+    int push = b.emit(Op::PUSHHPARAM, {M(0)});
+    b.emit(Op::INC, {M(0)});
+    b.emit(Op::JL, {M(0), I(count), Lbl(push)});
+    b.emit(Op::CALLHOST, {b.host("htPeek")});
+    b.emit(Op::RET);
+  }
+  xHostAPIManager* registry = xHostAPIManager::getInstance();
+  registry->addFunc("htTakeThree", htTakeThree);
+  registry->addFunc("htTakeTwo", htTakeTwo);
+  registry->addFunc("htPeek", htPeek);
+  registry->addFunc("htPeekBack", htPeekBack);
+  vm_script& t = load(b);
+  int top = t.top();
+  struct Step {
+    const char* function;
+    std::vector<std::string> seen;  // the last values recorded
+    bool completes;
+  };
+  const Step steps[] = {
+      {"LEAK", {"41 42 43 ", "[][7]", "   "}, true},
+      {"LOOP", {"1 2 3 ", "[] 0"}, true},
+      {"BACK", {"[] 1", "outer"}, true},
+      {"PUSH1024", {"[1023] 1024"}, true},
+      {"PUSH1025", {}, false},
+      {"LEAK", {"41 42 43 ", "[][7]", "   "}, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.function);
+    record().values.clear();
+    ASSERT_TRUE(t.callFunc(step.function));
+    EXPECT_EQ(t.lastCallCompleted(), step.completes);
+    std::vector<std::string>& values = record().values;
+    std::size_t n = std::min(values.size(), step.seen.size());
+    EXPECT_EQ(std::vector<std::string>(values.end() - static_cast<std::ptrdiff_t>(n), values.end()), step.seen);
+    EXPECT_EQ(t.hostArgCount(), 0u);
+    EXPECT_EQ(t.top(), top);
+  }
+  EXPECT_EQ(errorBoxesWith("Script VM Error: Too many host call arguments"), 1);
+  // The count line names what each takes (declared or read) and what the call passed.
+  std::string log = logText();
+  EXPECT_NE(log.find("vm::returnFloatFromHost: HTTAKETWO takes 2 arguments, the script passed 1\n"), std::string::npos);
+  EXPECT_NE(log.find("vm::returnFloatFromHost: HTTAKETHREE takes 3 arguments, the script passed 0\n"), std::string::npos);
 }
