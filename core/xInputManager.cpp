@@ -9,14 +9,6 @@ namespace {
 
 xInputManager* gInput = nullptr;
 
-// Indexed by code - kFirstPadCode.
-constexpr unsigned kPadMasks[] = {
-    HGEPAD_A,         HGEPAD_B,          HGEPAD_X,          HGEPAD_Y,         HGEPAD_DPAD_UP,
-    HGEPAD_DPAD_DOWN, HGEPAD_DPAD_LEFT,  HGEPAD_DPAD_RIGHT, HGEPAD_START,     HGEPAD_BACK,
-    HGEPAD_LEFT_THUMB, HGEPAD_RIGHT_THUMB, HGEPAD_LEFT_SHOULDER, HGEPAD_RIGHT_SHOULDER,
-};
-static_assert(std::size(kPadMasks) == kLastPadCode - kFirstPadCode + 1);
-
 struct ConfiguredKey {
   ConfigItem item;
   InputAction action;
@@ -33,11 +25,6 @@ constexpr InputAction kActionOfConfigKey[] = {ACTION_SHOOT, ACTION_BOMB, ACTION_
                                               ACTION_DOWN,  ACTION_LEFT, ACTION_RIGHT};
 
 }  // namespace
-
-unsigned padButtonMask(int code) {
-  if (code < kFirstPadCode || code > kLastPadCode) return 0;
-  return kPadMasks[code - kFirstPadCode];
-}
 
 xInputManager* xInputManager::getInstance() {
   if (!gInput) gInput = new xInputManager();
@@ -99,12 +86,9 @@ bool xInputManager::isActionDown(int action) const {
 
 bool xInputManager::anyCodeDown(const InputBinding& b) const {
   const int codes = b.keyCount < InputBinding::kMaxCodes ? b.keyCount : InputBinding::kMaxCodes;
+  // The engine answers pad codes with the highest-numbered connected pad.
   for (int i = 0; i < codes; ++i) {
     if (engine->Input_GetKeyState(b.keyCodes[i])) return true;
-  }
-  if (lastPad == -1) return false;
-  for (int i = 0; i < codes; ++i) {
-    if (padButtonMask(b.keyCodes[i]) & pads[lastPad].state.buttons) return true;
   }
   return false;
 }

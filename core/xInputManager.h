@@ -35,18 +35,10 @@ enum InputAction : int {
   ACTION_P = 23,
 };
 
-// Codes 128..141 name gamepad buttons (A, B, X, Y, d-pad up, down, left,
-// right, Start, Back, left thumb, right thumb, left shoulder, right
-// shoulder); config.ini may store them as key codes.
-constexpr int kFirstPadCode = 128;
-constexpr int kLastPadCode = 141;
 // The engine keeps one byte per key code and no key has code 0, so a binding
 // outside 1..255 can never be pressed.
 constexpr int kFirstKeyCode = 1;
 constexpr int kLastKeyCode = 255;
-// The pad's button bit for [code]; 0 for every code that is not a pad button.
-unsigned padButtonMask(int code);
-
 // One action's binding. pressed is true in the frame its key goes down and
 // again every repeatDelay + 1 frames while the key stays down.
 struct InputBinding {
@@ -105,6 +97,6 @@ class xInputManager {
   ~xInputManager();
   void pollPads();
   void pollBinding(InputBinding& binding);
-  // Whether one of [binding]'s keys, or its buttons on the last pad, is down.
+  // Whether one of [binding]'s keys or pad buttons is down.
   bool anyCodeDown(const InputBinding& binding) const;
 };

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/audio_device.h"
@@ -92,7 +91,10 @@ class AudioMixer final : public Audio {
  private:
   // A channel that is playing or paused; null for stopped or stale handles.
   Channel* liveChannel(HCHANNEL chn);
-  [[nodiscard]] bool readSound(const char* call, const char* filename,
+  // An effect is decoded whole in memory, so its decoded size is bounded;
+  // music is streamed from the file.
+  enum class Decoding { Whole, Streamed };
+  [[nodiscard]] bool readSound(const char* call, const char* filename, Decoding decoding,
                                std::vector<unsigned char>& bytes, double& length);
   int takeMixerChannel();
   HCHANNEL startChannel(Channel channel, void* sound);
@@ -117,8 +119,8 @@ class AudioMixer final : public Audio {
 
 // ---- loading ----
 
-bool AudioMixer::readSound(const char* call, const char* filename, std::vector<unsigned char>& bytes,
-                           double& length) {
+bool AudioMixer::readSound(const char* call, const char* filename, Decoding decoding,
+                           std::vector<unsigned char>& bytes, double& length) {
   if (closed_ || filename == nullptr) return false;
   int error = 0;
   if (!readFile(filename, bytes, &error)) {
@@ -127,7 +129,7 @@ bool AudioMixer::readSound(const char* call, const char* filename, std::vector<u
   }
   // The mixer divides by these sizes, and decodes a whole effect at its own
   // rate: a file that lies about them, or would swell past memory, must not reach it.
-  const bool decodedWhole = std::string_view(call) == "Effect_Load";
+  const bool decodedWhole = decoding == Decoding::Whole;
   if (const std::string problem = soundFileProblem(bytes, decodedWhole); !problem.empty()) {
     logError(call, displayPath(filename) + ": " + problem);
     return false;
@@ -146,7 +148,7 @@ bool AudioMixer::readSound(const char* call, const char* filename, std::vector<u
 HEFFECT AudioMixer::effectLoad(const char* filename) {
   std::vector<unsigned char> bytes;
   Effect effect;
-  if (!readSound("Effect_Load", filename, bytes, effect.length)) return 0;
+  if (!readSound("Effect_Load", filename, Decoding::Whole, bytes, effect.length)) return 0;
   if (device_) {
     effect.sample = device_->loadSample(bytes);
     if (effect.sample == nullptr) {
@@ -172,7 +174,7 @@ void AudioMixer::effectFree(HEFFECT eff) {
 HSTREAM AudioMixer::streamLoad(const char* filename) {
   std::vector<unsigned char> bytes;
   Stream stream;
-  if (!readSound("Stream_Load", filename, bytes, stream.length)) return 0;
+  if (!readSound("Stream_Load", filename, Decoding::Streamed, bytes, stream.length)) return 0;
   if (device_) {
     // The bytes were read only to measure: the device streams from the file.
     stream.music = device_->openMusic(resolveRegularFile(filename));

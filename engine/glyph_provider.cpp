@@ -20,10 +20,6 @@
 namespace engine {
 namespace {
 
-// Larger glyphs are refused rather than allocated: no text the game draws
-// comes near it, and a corrupt font cannot ask for gigabytes.
-constexpr unsigned kMaxGlyphSide = 4096;
-
 std::string toUtf8(const std::wstring& text) {
   std::string out;
   for (wchar_t wc : text) {

@@ -29,6 +29,10 @@ struct GlyphMetrics {
   int cellIncY = 0;
 };
 
+// Larger glyphs are refused rather than allocated: no text the game draws
+// comes near it, and a corrupt font cannot ask for gigabytes.
+constexpr unsigned kMaxGlyphSide = 4096;
+
 // Glyphs larger than this a side are rasterised smaller, to be drawn
 // enlarged: such a glyph is larger than the screen, and at full resolution
 // one 4,096-pixel text took hundreds of MiB.

@@ -150,6 +150,15 @@ enum : unsigned {
   HGEPAD_Y = 0x8000,
 };
 
+// Key codes 128..141 name gamepad buttons (A, B, X, Y, d-pad up, down, left,
+// right, Start, Back, left thumb, right thumb, left shoulder, right
+// shoulder): no keyboard key has them, so config.ini may bind them as keys,
+// and the key-state queries answer them from the highest-numbered connected pad.
+constexpr int kFirstPadCode = 128;
+constexpr int kLastPadCode = 141;
+// The pad's button bit for [code]; 0 for every code that is not a pad button.
+unsigned padButtonMask(int code);
+
 struct hgePadState {
   bool connected;
   unsigned buttons;
@@ -232,7 +241,8 @@ class HGE {
                                float pitch = -1) = 0;
   virtual bool Channel_IsSliding(HCHANNEL channel) = 0;
 
-  // Input, polled once per frame.
+  // Input, polled once per frame. The three key queries answer the pad codes
+  // 128..141 as well as the keyboard's keys.
   virtual bool Input_GetKeyState(int key) = 0;
   // The last key that went down since the previous frame, 0 if none.
   virtual int Input_GetKey() = 0;

@@ -5,11 +5,15 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -58,19 +62,46 @@ LineView classify(std::string_view line) {
   return {LineView::Kind::Entry, trim(line.substr(0, eq)), trim(line.substr(eq + 1))};
 }
 
+// FNV-1a of [section] and [key] folded: where the index files an entry.
+std::uint64_t entryHash(std::string_view section, std::string_view key) {
+  std::uint64_t hash = 14695981039346656037ull;
+  auto add = [&hash](std::string_view text) {
+    for (char c : text) {
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+      hash = (hash ^ std::uint8_t(c)) * 1099511628211ull;
+    }
+  };
+  add(section);
+  add("\n");  // neither a section name nor a key holds one
+  add(key);
+  return hash;
+}
+
+// An entry's line and the header line of its section (a file read has at
+// most 64 MiB of lines).
+struct IndexEntry {
+  std::uint64_t hash;
+  std::uint32_t line;
+  std::uint32_t header;
+  bool operator<(const IndexEntry& other) const {
+    return hash != other.hash ? hash < other.hash : line < other.line;
+  }
+};
+
 // The file as lines (without their endings), kept verbatim for rewriting.
 struct Document {
   std::vector<std::string> lines;
+  // Every entry in a section, by hash, then line: the first one that
+  // matches is the one reads see. Lines before the first section belong to none.
+  std::vector<IndexEntry> index;
   std::string eol = "\n";
   // Why the file could not be read: 0 when it was, or is simply missing.
   int error = 0;
 
-  static Document load(const std::string& gamePath) {
+  // [error] is readFile's reason when [bytes] could not be read.
+  static Document parse(const std::vector<unsigned char>& bytes, int error) {
     Document doc;
-    std::vector<unsigned char> bytes;
-    int error = 0;
-    if (gamePath.empty()) return doc;
-    if (!readFile(gamePath, bytes, &error)) {
+    if (error != 0) {
       if (error != ENOENT && error != ENOTDIR) doc.error = error;
       return doc;
     }
@@ -85,31 +116,53 @@ struct Document {
       }
       doc.lines.emplace_back(line);
     }
+    doc.indexEntries();
     return doc;
+  }
+
+  void indexEntries() {
+    std::optional<std::size_t> header;
+    std::string_view section;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      LineView view = classify(lines[i]);
+      if (view.kind == LineView::Kind::Section) {
+        header = i;
+        section = view.name;
+      } else if (header && view.kind == LineView::Kind::Entry) {
+        index.push_back({entryHash(section, view.name), std::uint32_t(i), std::uint32_t(*header)});
+      }
+    }
+    std::sort(index.begin(), index.end());
   }
 
   // The line holding [key] in the first [section] that has it.
   std::optional<std::size_t> findEntry(std::string_view section, std::string_view key) const {
-    bool inSection = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      LineView view = classify(lines[i]);
-      if (view.kind == LineView::Kind::Section) inSection = equalsFolded(view.name, section);
-      else if (inSection && view.kind == LineView::Kind::Entry && equalsFolded(view.name, key)) return i;
+    const IndexEntry probe{entryHash(section, key), 0, 0};
+    for (auto at = std::lower_bound(index.begin(), index.end(), probe); at != index.end() && at->hash == probe.hash;
+         ++at) {
+      if (equalsFolded(classify(lines[at->line]).name, key) && equalsFolded(classify(lines[at->header]).name, section))
+        return at->line;
     }
     return std::nullopt;
   }
 
-  // Where a new key of [section] goes: after the section's last non-blank line.
-  std::optional<std::size_t> insertionPoint(std::string_view section) const {
-    std::optional<std::size_t> point;
-    bool inSection = false;
+  void addEntry(std::string_view section, std::string_view key, std::size_t line, std::size_t header) {
+    const IndexEntry entry{entryHash(section, key), std::uint32_t(line), std::uint32_t(header)};
+    index.insert(std::upper_bound(index.begin(), index.end(), entry), entry);
+  }
+
+  // Where a new key of [section] goes: after the section's last non-blank
+  // line. Also gives that section's header line.
+  std::optional<std::pair<std::size_t, std::size_t>> insertionPoint(std::string_view section) const {
+    std::optional<std::pair<std::size_t, std::size_t>> point;
+    std::optional<std::size_t> header;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       LineView view = classify(lines[i]);
       if (view.kind == LineView::Kind::Section) {
         if (point) return point;
-        inSection = equalsFolded(view.name, section);
+        header = equalsFolded(view.name, section) ? std::optional(i) : std::nullopt;
       }
-      if (inSection && !trim(lines[i]).empty()) point = i + 1;
+      if (header && !trim(lines[i]).empty()) point = {i + 1, *header};
     }
     return point;
   }
@@ -119,11 +172,18 @@ struct Document {
     if (auto at = findEntry(section, key)) {
       lines[*at] = std::string(classify(lines[*at]).name) + "=" + std::string(value);
     } else if (auto point = insertionPoint(section)) {
-      lines.insert(lines.begin() + std::ptrdiff_t(*point), entry);
+      const auto [at, header] = *point;
+      lines.insert(lines.begin() + std::ptrdiff_t(at), entry);
+      for (IndexEntry& moved : index) {
+        if (moved.line >= at) ++moved.line;
+        if (moved.header >= at) ++moved.header;
+      }
+      addEntry(section, key, at, header);
     } else {
       if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
       lines.push_back("[" + std::string(section) + "]");
       lines.push_back(entry);
+      addEntry(section, key, lines.size() - 1, lines.size() - 2);
     }
   }
 
@@ -134,14 +194,44 @@ struct Document {
   }
 };
 
-// The value of [section]/[key] in [doc], or nothing when missing or empty.
-std::optional<std::string> lookup(const Document& doc, std::string_view section, std::string_view key) {
-  auto at = doc.findEntry(trim(section), trim(key));
-  if (!at) return std::nullopt;
-  std::string_view value = classify(doc.lines[*at]).value;
-  if (value.empty()) return std::nullopt;
-  return std::string(value);
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
+
+// Whether [a] and [b] show the same file with the same contents, as far as a
+// stat can tell.
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && sameTime(a.st_mtim, b.st_mtim) &&
+         sameTime(a.st_ctim, b.st_ctim);
+}
+
+std::size_t digestOf(const std::vector<unsigned char>& bytes) {
+  return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The time the file system would stamp on a change made now.
+timespec stampClock() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+}  // namespace
+
+// The file as last read or written. Its stat stands for its contents only
+// once the clock tick it was changed in has passed ([settled]): a change later
+// in the same tick could keep its time and size, so until then every read
+// reads the bytes again, and parses them only when their digest differs.
+struct IniFile::Cache {
+  std::string filePath;  // the resolved path the stat was taken of
+  struct stat info {};
+  bool settled = false;
+  std::size_t digest = 0;
+  Document doc;
+};
+
+namespace {
 
 // The leading decimal integer of [text] ("12abc" is 12, "3.9" is 3), clamped
 // to the int range; 0 when it does not start with one.
@@ -198,7 +288,7 @@ bool writeAll(int fd, const std::string& text) {
 // Replaces [path] (the game path [gamePath]) with [text] through a temporary
 // file in the same folder and a rename, so a crash leaves either the old file
 // or the new one.
-void replaceFile(const std::string& gamePath, std::string path, const std::string& text) {
+bool replaceFile(const std::string& gamePath, std::string path, const std::string& text) {
   std::error_code ec;
   if (std::filesystem::is_symlink(path, ec)) path = std::filesystem::canonical(path, ec).string();
   std::string temp = path + ".tmp";
@@ -207,31 +297,71 @@ void replaceFile(const std::string& gamePath, std::string path, const std::strin
   ::unlink(temp.c_str());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) {
-    return logError("write", displayPath(gamePath) + ": cannot create " + temp + ": " + std::strerror(errno));
+    logError("write", displayPath(gamePath) + ": cannot create " + temp + ": " + std::strerror(errno));
+    return false;
   }
   bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
   std::string why = std::strerror(errno);
   ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return;
+  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
   logError("write", displayPath(gamePath) + ": " + (ok ? std::strerror(errno) : why.c_str()));
   ::unlink(temp.c_str());
+  return false;
 }
 
 }  // namespace
 
+IniFile::IniFile() = default;
+IniFile::~IniFile() = default;
+
 void IniFile::setPath(std::string_view path) {
   path_ = std::string(path);
   readWarned_ = false;
+  cache_.reset();
+}
+
+const IniFile::Cache& IniFile::current() const {
+  struct stat info;
+  if (cache_ && cache_->settled && ::stat(cache_->filePath.c_str(), &info) == 0 && sameFile(info, cache_->info)) {
+    return *cache_;
+  }
+  const timespec now = stampClock();
+  auto fresh = std::make_unique<Cache>();
+  fresh->filePath = resolvePath(path_);
+  int error = 0;
+  std::vector<unsigned char> bytes;
+  if (fresh->filePath.empty()) {
+    error = EPERM;  // refused, and already reported
+  } else {
+    // Taken before the read: a change after it shows at the next stat.
+    bool known = ::stat(fresh->filePath.c_str(), &fresh->info) == 0;
+    if (!readFile(path_, bytes, &error)) known = false;
+    fresh->settled = known && before(fresh->info.st_mtim, now) && before(fresh->info.st_ctim, now);
+  }
+  fresh->digest = digestOf(bytes);
+  if (error == 0 && cache_ && cache_->doc.error == 0 && fresh->digest == cache_->digest) {
+    fresh->doc = std::move(cache_->doc);
+  } else {
+    cache_.reset();  // one copy of a large file at a time
+    fresh->doc = Document::parse(bytes, error);
+  }
+  cache_ = std::move(fresh);
+  return *cache_;
 }
 
 std::optional<std::string> IniFile::find(std::string_view section, std::string_view key) const {
   if (path_.empty()) return std::nullopt;
-  Document doc = Document::load(path_);
-  if (doc.error != 0 && !std::exchange(readWarned_, true)) {
-    logError("read", displayPath(path_) + ": " + std::strerror(doc.error) + " (settings read as their defaults)");
+  const Cache& cache = current();
+  const int error = cache.doc.error;
+  if (error != 0 && !std::exchange(readWarned_, true)) {
+    logError("read", displayPath(path_) + ": " + std::strerror(error) + " (settings read as their defaults)");
   }
-  if (doc.error == 0) readWarned_ = false;
-  return lookup(doc, section, key);
+  if (error == 0) readWarned_ = false;
+  auto at = cache.doc.findEntry(trim(section), trim(key));
+  if (!at) return std::nullopt;
+  std::string_view value = classify(cache.doc.lines[*at]).value;
+  if (value.empty()) return std::nullopt;
+  return std::string(value);
 }
 
 int IniFile::getInt(std::string_view section, std::string_view key, int def) const {
@@ -264,14 +394,29 @@ void IniFile::setString(std::string_view section, std::string_view key, std::str
   if (!writable(section, key, value)) {
     return logError("IniFile::setString", "refused [" + displayPath(section) + "] " + displayPath(key));
   }
-  Document doc = Document::load(path_);
+  current();
+  Cache& cache = *cache_;
+  const std::string notWritten =
+      " (left as it is: [" + displayPath(section) + "] " + displayPath(key) + " not written)";
   // Writing over a file that could not be read would drop every other setting.
-  if (doc.error != 0) {
-    return logError("read", displayPath(path_) + ": " + std::strerror(doc.error) + " (left as it is: [" +
-                                displayPath(section) + "] " + displayPath(key) + " not written)");
+  if (cache.doc.error != 0) {
+    return logError("read", displayPath(path_) + ": " + std::strerror(cache.doc.error) + notWritten);
   }
-  doc.set(section, key, trim(value));
-  replaceFile(path_, resolvePath(path_), doc.text());
+  // The rename would replace a file the player made read-only: only the
+  // folder's permission governs it.
+  const std::string target = resolvePath(path_);
+  if (::access(target.c_str(), W_OK) != 0 && errno != ENOENT) {
+    return logError("write", displayPath(path_) + ": " + std::strerror(errno) + notWritten);
+  }
+  cache.doc.set(section, key, trim(value));
+  std::string text = cache.doc.text();
+  const timespec now = stampClock();
+  if (!replaceFile(path_, target, text) || ::stat(cache.filePath.c_str(), &cache.info) != 0) {
+    cache_.reset();
+    return;
+  }
+  cache.digest = std::hash<std::string_view>()(text);
+  cache.settled = before(cache.info.st_mtim, now) && before(cache.info.st_ctim, now);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Game paths to file-system paths: code page, separators, case-insensitive lookup and the run-folder confinement.
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -38,10 +40,18 @@ PathCache& cache() {
   return instance;
 }
 
+// The real paths of the run folder and of its data/. They are asked for
+// with every confined path, and change only with the working folder.
+struct Roots {
+  std::string workingFolder;  // as getcwd gave it when they were found
+  std::string run, data;
+};
+
 struct Confinement {
   std::mutex mutex;
   std::function<void(std::string_view)> onRefused;  // empty: not confined
   std::set<std::string> outsideFiles;
+  std::shared_ptr<const Roots> roots;  // null until a confined path needs them
 };
 
 Confinement& confinement() {
@@ -185,6 +195,20 @@ std::string realPath(const std::string& path) {
   return text;
 }
 
+std::string workingFolder() {
+  char buffer[PATH_MAX];
+  return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+// The roots for the working folder, found again after it changed. A data/
+// that did not resolve is looked for again each time, since it may yet be made.
+std::shared_ptr<const Roots> currentRoots(Confinement& c) {
+  std::string cwd = workingFolder();
+  if (c.roots && !cwd.empty() && c.roots->workingFolder == cwd && !c.roots->data.empty()) return c.roots;
+  c.roots = std::make_shared<const Roots>(Roots{std::move(cwd), realPath(""), realPath("data")});
+  return c.roots;
+}
+
 bool within(const std::string& real, const std::string& root) {
   if (root.empty() || !real.starts_with(root)) return false;
   return real.size() == root.size() || root.back() == '/' || real[root.size()] == '/';
@@ -194,7 +218,7 @@ bool within(const std::string& real, const std::string& root) {
 // folder its data/ leads to (run folders link data/ from a checkout): the
 // real path of the file, or of the folder it would be made in. A link that
 // leads nowhere could be followed by a create, so it never passes.
-bool leadsInside(const std::string& path) {
+bool leadsInside(const std::string& path, const Roots& roots) {
   std::string real = realPath(path);
   if (real.empty()) {
     struct stat info;
@@ -204,7 +228,7 @@ bool leadsInside(const std::string& path) {
     // No folder to make it in: nothing can be opened or made there.
     if (real.empty()) return true;
   }
-  return within(real, realPath("")) || within(real, realPath("data"));
+  return within(real, roots.run) || within(real, roots.data);
 }
 
 // The file-system path of [gamePath]; [refused] tells a confined path that
@@ -214,14 +238,18 @@ std::string resolveChecked(std::string_view gamePath, bool& refused, bool report
   std::string path = toFilePath(gamePath);
   refused = false;
   std::function<void(std::string_view)> onRefused;
+  std::shared_ptr<const Roots> roots;
   {
     Confinement& c = confinement();
     std::lock_guard lock(c.mutex);
-    if (c.onRefused && !c.outsideFiles.contains(path)) onRefused = c.onRefused;
+    if (c.onRefused && !c.outsideFiles.contains(path)) {
+      onRefused = c.onRefused;
+      roots = currentRoots(c);
+    }
   }
   if (onRefused && !foldInside(path)) refused = true;
   if (!refused && !path.empty() && !exists(path)) path = resolveComponents(path);
-  if (!refused && onRefused && !leadsInside(path)) refused = true;
+  if (!refused && onRefused && !leadsInside(path, *roots)) refused = true;
   if (!refused) return path;
   if (report) onRefused(gamePath);  // outside the lock: the hook may write files through the resolver
   return {};
@@ -288,6 +316,7 @@ void confineGamePaths(std::function<void(std::string_view gamePath)> onRefused) 
   Confinement& c = confinement();
   std::lock_guard lock(c.mutex);
   c.onRefused = std::move(onRefused);
+  c.roots.reset();
 }
 
 bool checkGamePath(std::string_view gamePath) {
@@ -309,9 +338,14 @@ void allowOutsideFile(const std::string& path) {
 }
 
 void clearPathCache() {
-  PathCache& c = cache();
+  {
+    PathCache& c = cache();
+    std::lock_guard lock(c.mutex);
+    c.listings.clear();
+  }
+  Confinement& c = confinement();
   std::lock_guard lock(c.mutex);
-  c.listings.clear();
+  c.roots.reset();
 }
 
 bool readFileAt(const std::string& path, std::vector<unsigned char>& out, int* error, std::size_t limit) {

@@ -26,7 +26,8 @@ std::string utf8ToCp936(std::string_view text, bool* ok = nullptr);
 // A path that matches nothing comes back converted but otherwise unchanged.
 // While game paths are confined (below) a refused path gives "".
 std::string resolvePath(std::string_view gamePath);
-// Forgets cached directory listings (tests that create files call it).
+// Forgets cached directory listings and the run folder's real paths (tests
+// that create files or relink data/ call it).
 void clearPathCache();
 
 // Confines game paths to the run folder (the working directory): the game

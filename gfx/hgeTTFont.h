@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/glyph_provider.h"
 #include "engine/hge.h"
 #include "gfx/font_types.h"
 #include "gfx/glyph_budget.h"
@@ -46,13 +47,9 @@ class hgeTTGlyph {
   hgeTTGlyph(hgeTTGlyph&& other) noexcept;
   hgeTTGlyph& operator=(hgeTTGlyph&& other) noexcept;
 
-  // Glyphs wider or taller than this are not drawn: a corrupt file or a
-  // script's size cannot ask for gigabytes of texture.
-  static constexpr int kMaxSide = 4096;
-  // Larger glyphs keep a texture of this side, drawn enlarged: a glyph is
-  // then larger than the screen, and at full resolution one 4,096-pixel
-  // text took hundreds of MiB.
-  static constexpr int kFullResolutionSide = 1024;
+  // The system glyphs' limits, signed for the measures FreeType gives here.
+  static constexpr int kMaxSide = int(engine::kMaxGlyphSide);
+  static constexpr int kFullResolutionSide = int(engine::kFullResolutionSide);
 
   // Rasterises glyph [index] of the face. A glyph that fails keeps no
   // texture and is not tried again. False when the glyph is refused for

@@ -3,6 +3,7 @@
 
 #include "base/resource_path.h"
 #include "base/saturating.h"
+#include "base/xLogFile.h"
 #include "gfx/hgeTTFont.h"
 #include "gfx/xFontManager.h"
 
@@ -94,6 +95,10 @@ gfx::FloatingTextId xFloatingTextManager::idOf(std::uint32_t slot) const {
 gfx::FloatingTextId xFloatingTextManager::addText(const std::string& text, const std::string& fontName,
                                                   int fontSize, DWORD colour, float x0, float y0, float x1,
                                                   float y1, int lifeFrames, int fadeInFrames, int fadeOutFrames) {
+  if (order_.size() >= kMaxTexts) {
+    if (capReport_.refuse()) WriteLog("xFloatingTextManager::addText: %zu texts live, no more are added", kMaxTexts);
+    return gfx::kNoFloatingText;
+  }
   std::uint32_t slot;
   if (!freeSlots_.empty()) {
     slot = freeSlots_.back();
@@ -131,6 +136,7 @@ void xFloatingTextManager::update() {
     }
   }
   order_.swap(kept);
+  capReport_.update(order_.size() < kMaxTexts);
 }
 
 void xFloatingTextManager::render() {

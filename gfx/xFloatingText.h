@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cap_report.h"
 #include "engine/hge.h"
 #include "gfx/hgeColor.h"
 #include "gfx/xEffect.h"
@@ -61,12 +62,16 @@ class xFloatingText {
 // update, so it is still drawn in between. Single instance, never destroyed.
 class xFloatingTextManager {
  public:
+  // Far above any stage's bonus and score texts; one more is refused with
+  // one log line.
+  static constexpr std::size_t kMaxTexts = 4096;
+
   static xFloatingTextManager* getInstance();
   static void resetForTests();
 
   gfx::FloatingTextId addText(const std::string& text, const std::string& fontName, int fontSize, DWORD colour,
                               float x0, float y0, float x1, float y1, int lifeFrames, int fadeInFrames,
-                              int fadeOutFrames);
+                              int fadeOutFrames);  // kNoFloatingText past kMaxTexts
   // The text named [id], null once it was deleted.
   xFloatingText* get(gfx::FloatingTextId id);
   void update();
@@ -84,4 +89,5 @@ class xFloatingTextManager {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<std::uint32_t> order_;  // slots in creation order
+  base::CapReport capReport_;
 };

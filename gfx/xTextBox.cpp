@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/xLogFile.h"
 #include "gfx/hgeTTFont.h"
 #include "gfx/xFontManager.h"
 #include "gfx/xSprite.h"
@@ -32,30 +33,51 @@ xTextBox::xTextBox(const gfx::BoxArea& area, const std::string& fontName, int fo
   topColor = bottomColor = font != nullptr ? hgeColorRGB(font->colour) : kWhite;
 }
 
-xTextBox::~xTextBox() { engine->Release(); }
+xTextBox::~xTextBox() {
+  totalChars_ -= chars.size();
+  engine->Release();
+}
+
+bool xTextBox::admits(std::size_t kept, std::size_t added) const {
+  const std::size_t others = totalChars_ - chars.size();
+  if (added <= kMaxChars - kept && added <= kMaxTotalChars - others - kept) return true;
+  if (capReport_.refuse()) {
+    WriteLog("xTextBox: a text of %zu characters refused: a box holds %zu, all boxes together %zu", added, kMaxChars,
+             kMaxTotalChars);
+  }
+  return false;
+}
 
 void xTextBox::append(const std::wstring& text) {
   // One allocation for a whole text: growing by doubling leaves up to half unused.
   if (chars.capacity() - chars.size() < text.size()) {
     chars.reserve(std::max(chars.size() + text.size(), 2 * chars.size()));
   }
+  totalChars_ += text.size();
   for (wchar_t unit : text) {
     chars.push_back({unit, topColor.r, topColor.g, topColor.b, fadeInOn ? 0.0f : topColor.a});
   }
   if (!revealOn) shownCount = chars.size();
 }
 
-void xTextBox::setText(const std::wstring& text) {
+bool xTextBox::setText(const std::wstring& text) {
+  if (!admits(0, text.size())) return false;
   shownCount = 0;
+  totalChars_ -= chars.size();
   chars.clear();
   if (fadeInOn) topColor.a = 0;
   append(text);
   revealCounter.start(kRevealFrames, true);
   setGradient(topColor.GetHWColor(), bottomColor.GetHWColor());
   fadeOutOn = false;
+  return true;
 }
 
-void xTextBox::addText(const std::wstring& text) { append(text); }
+bool xTextBox::addText(const std::wstring& text) {
+  if (!admits(chars.size(), text.size())) return false;
+  append(text);
+  return true;
+}
 
 void xTextBox::setGradient(DWORD top, DWORD bottom) {
   topColor.SetHWColor(top);
@@ -177,7 +199,10 @@ xTextBoxManager* xTextBoxManager::getInstance() {
   return instance().get();
 }
 
-void xTextBoxManager::resetForTests() { instance().reset(); }
+void xTextBoxManager::resetForTests() {
+  instance().reset();
+  xTextBox::resetCapReport();
+}
 
 int xTextBoxManager::createTextBox(const std::string& fontName, const gfx::BoxArea& area, int fontSize) {
   auto box = std::make_unique<xTextBox>(area, fontName, fontSize);
@@ -207,6 +232,7 @@ xTextBox* xTextBoxManager::getTextBox(int index) const {
 void xTextBoxManager::update() {
   for (auto& box : boxes)
     if (box) box->Update(0.0f);
+  xTextBox::updateCapReport();
 }
 
 void xTextBoxManager::render() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cap_report.h"
 #include "engine/hge.h"
 #include "gfx/hgeColor.h"
 #include "gfx/hgeGUIObject.h"
@@ -43,14 +44,20 @@ class xTextBox : public hgeGUIObject {
  public:
   static constexpr std::uint32_t kRevealFrames = 5;  // one character per 6 updates
   static constexpr std::uint32_t kFadeFrames = 20;
+  // At 20 bytes a character: 20 MiB a box, 80 MiB all boxes together. A text
+  // that would pass either is refused whole, with one log line.
+  static constexpr std::size_t kMaxChars = std::size_t{1} << 20;
+  static constexpr std::size_t kMaxTotalChars = std::size_t{4} << 20;
 
   xTextBox(const gfx::BoxArea& area, const std::string& fontName, int fontSize);
   ~xTextBox() override;
 
-  // Replaces the text and restarts the reveal at its default speed.
-  void setText(const std::wstring& text);
-  // Appends without touching the reveal or the characters already there.
-  void addText(const std::wstring& text);
+  // Replaces the text and restarts the reveal at its default speed; false,
+  // the box unchanged, past the caps.
+  bool setText(const std::wstring& text);
+  // Appends without touching the reveal or the characters already there;
+  // false, the box unchanged, past the caps.
+  bool addText(const std::wstring& text);
   // Character i of n gets top + (bottom - top) x i / n, so the last one
   // stops a step short of [bottom]; with fadeInOn all start transparent.
   void setGradient(DWORD top, DWORD bottom);
@@ -63,6 +70,11 @@ class xTextBox : public hgeGUIObject {
   // Moves the box over [frames] updates; 0 places it at once.
   void moveTo(std::uint32_t frames, float x, float y);
   bool isAllShown() const { return shownCount == chars.size(); }
+  // The characters of every box that exists.
+  static std::size_t totalChars() { return totalChars_; }
+  // Once a frame: re-arms the refusal's log line after a frame without one.
+  static void updateCapReport() { capReport_.update(true); }
+  static void resetCapReport() { capReport_.reset(); }
 
   // [dt] is not used: the box counts frames.
   void Update(float dt) override;
@@ -90,9 +102,14 @@ class xTextBox : public hgeGUIObject {
   xEffectCor moveTween;
 
  private:
+  // Whether [added] more characters fit next to the [kept] ones this box keeps.
+  bool admits(std::size_t kept, std::size_t added) const;
   void append(const std::wstring& text);
   int lineHeight() const;
   int charWidth(wchar_t unit) const;
+
+  static inline std::size_t totalChars_ = 0;
+  static inline base::CapReport capReport_;
 };
 
 // Every script-made box by index. A deleted box leaves a hole that the next

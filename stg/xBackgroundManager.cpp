@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/xLogFile.h"
 #include "core/config.h"
 #include "core/xSystem.h"
 
@@ -40,10 +41,18 @@ void drawPart(xSprite& sprite, const TextureRect& part, float px, float py) {
   sprite.renderEx(px, py);
 }
 
+// The rows of [part] (its top above the image) that lie inside the image,
+// drawn below the gap that the image's wrapped bottom fills: drawn whole, a
+// translucent layer would show the gap's rows twice, a band brighter than
+// the rest.
+void drawBelowGap(xSprite& sprite, const TextureRect& part, float px, float py) {
+  const float below = part.h + part.y;
+  if (below > 0) drawPart(sprite, rect(part.x, 0, part.w, below), px, py - part.y);
+}
+
 // Moves [scroll] up the image by [speed] and draws it at ([px], [py]). Once
-// the top of the image is on screen, the image's bottom is drawn over the
-// gap above it; when it has gone a whole screen past, it starts again from
-// the bottom.
+// the top of the image is on screen, the image's bottom fills the gap above
+// it; when it has gone a whole screen past, it starts again from the bottom.
 void scrollAndDraw(xSprite& sprite, TextureRect& scroll, TextureRect& wrap, std::int32_t textureHeight, float speed,
                    float px, float py) {
   scroll.y -= speed;
@@ -52,7 +61,7 @@ void scrollAndDraw(xSprite& sprite, TextureRect& scroll, TextureRect& wrap, std:
     return;
   }
   wrap = rect(0, float(textureHeight) + scroll.y, xBackgroundManager::kScrollWidth, -scroll.y);
-  drawPart(sprite, scroll, px, py);
+  drawBelowGap(sprite, scroll, px, py);
   drawPart(sprite, wrap, px, py);
   if (scroll.y <= -xBackgroundManager::kScreenHeight) scroll = wrap = bottomScreen(textureHeight);
 }
@@ -133,6 +142,10 @@ void xBackgroundManager::setSCBackgroundAlpha(float a) {
 void xBackgroundManager::addBackgroundCover(const char* name, float coverSpeed, float x, float y, int fadeFrames,
                                             int coverMode) {
   if (!name) return;
+  if (covers.size() >= kMaxCovers) {
+    if (coverReport_.refuse()) WriteLog("xBackgroundManager: %zu covers shown, no more are added", kMaxCovers);
+    return;
+  }
   BackgroundCover cover;
   cover.sprite = std::make_unique<xSprite>(name);
   cover.speed = coverSpeed;
@@ -150,7 +163,10 @@ void xBackgroundManager::addBackgroundCover(const char* name, float coverSpeed, 
   covers.push_back(std::move(cover));
 }
 
-void xBackgroundManager::clearBackgroundCover() { covers.clear(); }
+void xBackgroundManager::clearBackgroundCover() {
+  covers.clear();
+  coverReport_.reset();
+}
 
 void xBackgroundManager::setUIFrame(const std::string& name) {
   uiFrame = std::make_unique<xSprite>(name);
@@ -173,6 +189,7 @@ void xBackgroundManager::update() {
   if (background) background->update();
   if (scBackground) scBackground->update();
   for (BackgroundCover& cover : covers) cover.sprite->update();
+  coverReport_.update(covers.size() < kMaxCovers);
   if (seaEnabled) sea.updateSeaSimulation();
 }
 
@@ -234,7 +251,7 @@ void xBackgroundManager::renderFog() {
   }
   // Half a texel taller than the background's wrap, as the fog has always been.
   fogWrapRect = rect(kFogX, y + kFogImageHeight, kScrollWidth, 0.5f - y);
-  drawPart(*fog, fogRect, originX, originY);
+  drawBelowGap(*fog, fogRect, originX, originY);
   drawPart(*fog, fogWrapRect, originX, originY);
   if (y <= -kScreenHeight) fogRect = fogWrapRect = rect(kFogX, kFogRestartY, kScrollWidth, kScreenHeight);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cap_report.h"
 #include "engine/hge.h"
 #include "gfx/xSprite.h"
 #include "gfx/xSpriteCharac.h"
@@ -46,6 +47,8 @@ class xBackgroundManager {
  public:
   static constexpr float kScrollWidth = 450;  // the play field's width
   static constexpr float kScreenHeight = 600;
+  // Every cover is drawn every frame; far above any stage's few layers.
+  static constexpr std::size_t kMaxCovers = 256;
 
   static xBackgroundManager* getInstance();
   // Tests: destroy the instance so the next getInstance builds a fresh one.
@@ -64,7 +67,8 @@ class xBackgroundManager {
   void setBackgroundAlpha(float a);
   void setSCBackgroundAlpha(float a);
   // Appends a cover drawn at ([x], [y]), fading in over [fadeFrames]
-  // updates (at once when not positive).
+  // updates (at once when not positive); past kMaxCovers refused, with one
+  // log line.
   void addBackgroundCover(const char* name, float speed, float x, float y, int fadeFrames, int mode);
   void clearBackgroundCover();
   // Loads the interface frame that the scene renderers draw over the play field.
@@ -101,4 +105,6 @@ class xBackgroundManager {
   void renderBackground(float px, float py);
   void renderCover(stg::BackgroundCover& cover);
   void renderFog();
+
+  base::CapReport coverReport_;
 };

@@ -14,6 +14,13 @@
 #include "gfx/xSpriteCharac.h"
 #include "stg/xMovement.h"
 
+namespace stg {
+// Scripts give enemies and the boss animations of any number of cells; more
+// than any sheet holds would exhaust memory (and overflow the lengths), so
+// columns stop here.
+constexpr int kMaxAnimCells = 1024;
+}  // namespace stg
+
 // Owned by xSourceManager, which makes the sprite, updates and draws the
 // enemy and deletes it 60 frames after its death. Scripts reach it by id
 // through the enemy host functions; its two functions run in the focused

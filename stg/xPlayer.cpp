@@ -40,6 +40,9 @@ constexpr float kMarkerX = 64, kMarkerY = 0, kMarkerSize = 64;
 
 void enemyBulletsClear() { mBulletManager::getInstance()->clearBullets(false); }
 
+// config.ini may give more power than the shot volleys have levels for.
+float configuredPower(HGE* hge) { return std::min(hge->Ini_GetFloat("STG", "DefaultPower", 0), xPlayer::kMaxPower); }
+
 }  // namespace
 
 xPlayer* xPlayer::getInstance() {
@@ -55,7 +58,7 @@ void xPlayer::resetForTests() {
 xPlayer::xPlayer() : hge(hgeCreate(HGE_VERSION)) {
   lives = core::readConfigInt(hge, CFG_DEFAULT_LIFE);
   bombs = core::readConfigInt(hge, CFG_DEFAULT_BOMB);
-  power = std::min(hge->Ini_GetFloat("STG", "DefaultPower", 0), kMaxPower);
+  power = configuredPower(hge);
   invincible = hge->Ini_GetInt("STG", "ILoveRuvo", 0) > 0;
   saveStageStartValues();
   pointSprite = std::make_unique<xSprite>("p.png");
@@ -179,7 +182,7 @@ void xPlayer::resetPower() {
   counterA = counterB = stageStart.counterA = stageStart.counterB = 0;
   lives = core::readConfigInt(hge, CFG_DEFAULT_LIFE);
   bombs = core::readConfigInt(hge, CFG_DEFAULT_BOMB);
-  power = hge->Ini_GetFloat("STG", "DefaultPower", 0);
+  power = configuredPower(hge);
 }
 
 void xPlayer::addPower(float value) { power = std::min(power + value, kMaxPower); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "base/resource_path.h"
 #include "base/xLogFile.h"
@@ -160,6 +161,7 @@ xScoreManager::~xScoreManager() { hge->Release(); }
 void xScoreManager::LoadScore() {
   stg::ScoreFileRead read = stg::readScoreFile(stg::kScoreFileName);
   highScore = read.value;
+  scoreFileUnreadable = read.status == stg::ScoreFileStatus::Unreadable;
   switch (read.status) {
     case stg::ScoreFileStatus::Ok: score = 0; break;
     case stg::ScoreFileStatus::Missing: break;
@@ -171,6 +173,10 @@ void xScoreManager::LoadScore() {
 
 void xScoreManager::WriteScore() {
   highScore = std::max(highScore, score);
+  if (scoreFileUnreadable) {
+    if (!std::exchange(keptFileReported, true)) WriteLog("WriteScore: score.dat could not be read; left as it is.");
+    return;
+  }
   switch (stg::writeScoreFile(stg::kScoreFileName, highScore)) {
     case stg::ScoreWriteStatus::Ok: break;
     case stg::ScoreWriteStatus::CannotOpen: WriteLog("WriteScore: Cannot open data file to write."); break;

@@ -52,7 +52,9 @@ class xScoreManager {
   // Start-up: the high score from "score.dat"; 0 (and one log line unless
   // the file is simply missing) when it is not a well-formed file.
   void LoadScore();
-  // Keeps the better of the score and the high score, and stores it.
+  // Keeps the better of the score and the high score, and stores it; never
+  // over a file the last LoadScore could not read (saying so once), since its
+  // score may be better. A file read and found malformed is replaced.
   void WriteScore();
 
   // [n] hits, weighted by the multiplier.
@@ -81,6 +83,8 @@ class xScoreManager {
   void addScore(std::int64_t points);
 
   std::uint32_t highScore = 0;
+  // The last LoadScore found score.dat there but could not read it.
+  bool scoreFileUnreadable = false;
   std::uint32_t score = 0;
   std::uint32_t previousStageScore = 0;
   std::uint32_t runHits = 0;
@@ -113,4 +117,6 @@ class xScoreManager {
   void stepHitX2();
   void setBarWidth(float width);
   void endBoard();
+
+  bool keptFileReported = false;
 };

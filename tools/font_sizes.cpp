@@ -8,7 +8,10 @@
 // text of a bitmap font). Runs headless from a folder
 // holding the game's data/ (the source tree's will do) and prints the
 // resident peak and its growth over the run in MiB.
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -21,6 +24,21 @@
 #include "gfx/xTextBox.h"
 
 namespace {
+
+constexpr const char* kUsage = "usage: font_sizes floating|box|script|huge|huge-script [FRAMES]\n";
+constexpr const char* kPatterns[] = {"floating", "box", "script", "huge", "huge-script"};
+
+bool knownPattern(const std::string& pattern) {
+  return std::find(std::begin(kPatterns), std::end(kPatterns), pattern) != std::end(kPatterns);
+}
+
+// A whole number of frames from 1, or 0 when [text] is not one.
+int parseFrames(const char* text) {
+  int frames = 0;
+  const char* end = text + std::strlen(text);
+  auto [stop, error] = std::from_chars(text, end, frames);
+  return error == std::errc() && stop == end && frames > 0 ? frames : 0;
+}
 
 long peakKiB() {
   std::ifstream status("/proc/self/status");
@@ -63,11 +81,20 @@ void frame(HGE* hge, const std::string& pattern, int i) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: font_sizes floating|box|script|huge|huge-script [FRAMES]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  // A mistyped pattern would measure an idle game and print a plausible figure.
   std::string pattern = argv[1];
-  int frames = argc > 2 ? std::stoi(argv[2]) : 1200;
+  if (!knownPattern(pattern)) {
+    std::fprintf(stderr, "font_sizes: unknown pattern \"%s\"\n%s", pattern.c_str(), kUsage);
+    return 2;
+  }
+  int frames = argc > 2 ? parseFrames(argv[2]) : 1200;
+  if (frames == 0) {
+    std::fprintf(stderr, "font_sizes: FRAMES must be a whole number from 1, not \"%s\"\n%s", argv[2], kUsage);
+    return 2;
+  }
   engine::options().backend = engine::Backend::Headless;
   HGE* hge = hgeCreate(HGE_VERSION);
   if (!hge->System_Initiate()) return 1;

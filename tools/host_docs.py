@@ -166,9 +166,17 @@ def host_markdown(groups):
            "host functions; `ctest -R host_docs` fails when this file is not up to date.", "",
            "The %d names scripts call, by registration group, in registration order. Names are" % count,
            "matched without regard to case. A script declares each one it calls, e.g.",
-           "`host htAddSprite(id, image);` (the names in the declaration are free; the count is not",
-           "checked). Arguments are converted to the kind listed; a missing one reads as 0, 0.0 or",
-           "\"\". A bad call (a bad id, a missing current bullet) is logged or passed over, never fatal.", ""]
+           "`host htAddSprite(id, image);`: the names in the declaration are free, and the compiler",
+           "checks every call against the script's own declaration (\"Too many parameters\", \"Too few",
+           "parameters\"), but not the declaration against the game's function. A host function reads",
+           "its arguments counted from the last: declared with fewer than it takes, the missing ones",
+           "are the *first* and read as 0, 0.0 or \"\", and log.txt says \"vm::returnFloatFromHost:",
+           "HTINI_GETSTRING takes 3 arguments, the script passed 2\"; declared with more, the first",
+           "arguments are dropped without a word. Arguments are converted to the kind listed. A bad",
+           "call (a bad id, a missing current bullet) is logged or passed over; but a text result longer",
+           "than 16 MiB (`htIni_GetString` of a longer value in config.ini) ends the call and the stage:",
+           "\"Script VM Error: String too long (16 MiB at most)\" in the error box, and the game returns",
+           "to the title.", ""]
     for title, rows in groups:
         out += ["## %s (%d)" % (title, len(rows)), "", "| name | arguments | result | what it does |",
                 "|---|---|---|---|"]

@@ -26,14 +26,20 @@ def write_png(relative, width, height, pixel):
         f.write(png)
 
 
-def sky(top, bottom, stars, seed):
+def sky(top, bottom, stars, seed, wrap=False, curve=1.0):
+    """An 800 x 600 gradient from [top] to [bottom] with [stars], bent by [curve] (below 1
+    leaves [top] sooner). A [wrap] sky turns at the middle row and comes back to [top], so
+    scrolled and tiled it shows no seam; its stars fade out where it turns to [bottom]."""
     rng = random.Random(seed)
-    points = {(rng.randrange(800), rng.randrange(420)): rng.randrange(120, 256) for _ in range(stars)}
+    rows = 600 if wrap else 420
+    points = {(rng.randrange(800), rng.randrange(rows)): rng.randrange(120, 256) for _ in range(stars)}
     def pixel(x, y):
-        t = y / 599
+        t = (1 - math.cos(y / 600 * 2 * math.pi)) / 2 if wrap else (y / 599) ** curve
         base = [top[i] + (bottom[i] - top[i]) * t for i in range(3)]
         s = points.get((x, y))
-        return (s, s, s, 255) if s else (*base, 255)
+        if not s:
+            return (*base, 255)
+        return (*(s + (c - s) * t for c in base), 255) if wrap else (s, s, s, 255)
     return pixel
 
 
@@ -322,7 +328,7 @@ def scene_art():
     write_png("endl.png", 900, 30, indicator)
     write_png("chara/aya.png", 240, 360, portrait((200, 70, 90), (60, 30, 40)))
     write_png("chara/ren.png", 240, 360, portrait((60, 90, 160), (30, 30, 36)))
-    write_png("scene/evening.png", 800, 600, sky((70, 40, 90), (240, 150, 90), 40, 3))
+    write_png("scene/evening.png", 800, 600, sky((70, 40, 90), (240, 150, 90), 40, 3, wrap=True))
 
 
 def ring(cx, cy, radius, width, colour, alpha=255):
@@ -534,7 +540,8 @@ def main():
     write_png("se/loading_magic.png", 128, 128, emblem)
     write_png("UI/mainMenuBG.png", 500, 48, bar)
     write_png("scene/夜空.png", 800, 600, sky((5, 8, 30), (30, 40, 90), 300, 1))
-    write_png("scene/天空.png", 800, 600, sky((60, 120, 220), (190, 220, 250), 0, 2))
+    # Deep at the menu so its white items read as well as on the night sky.
+    write_png("scene/天空.png", 800, 600, sky((60, 140, 235), (0, 8, 96), 0, 2, curve=0.4))
     write_png("particles.png", 128, 128, particles)
     write_png("UI/logoElmnts.png", 500, 400, logo)
     write_png("bullets.png", 256, 128, bullets)

@@ -5,7 +5,9 @@
 #include <string>
 #include <tuple>
 
+#include "core/xSoundManager.h"
 #include "script/manager/xScriptManager.h"
+#include "stg/score_file.h"
 #include "stg/xItemManager.h"
 #include "stg/xPlayer.h"
 #include "stg/xScoreManager.h"
@@ -44,7 +46,7 @@ class ConfigExtremesTest : public app::test::GameTest,
                            public ::testing::WithParamInterface<std::tuple<Setting, int>> {};
 
 // The sanitizer build is what makes an overflow here fail; the checks below
-// only see that the game went on.
+// see that the game went on through every part and saved what it holds.
 TEST_P(ConfigExtremesTest, TheGameRunsOn) {
   const auto [setting, value] = GetParam();
   dir_.write("config.ini", std::string("[") + setting.section + "]\n" + setting.key + "=" + std::to_string(value) + "\n");
@@ -62,17 +64,32 @@ TEST_P(ConfigExtremesTest, TheGameRunsOn) {
   xScoreManager* score = xScoreManager::getInstance();
   for (int i = 0; i < 3; ++i) score->addHit(40000);
   frames(3);
+  EXPECT_EQ(system->getState(), STATE_STG);
   player->loseLife();
   frames(3);
 
   switchTo(STATE_AVG, "data/avg/prologue.txt");
   frames(3);
+  EXPECT_EQ(system->getState(), STATE_AVG);
 
   xScriptManager* scripts = xScriptManager::getInstance();
   script::ThreadIndex thread = scripts->loadScript(activeScriptGroupID, "end.vkscript");
   ASSERT_TRUE(scripts->callFunc("theEnd", activeScriptGroupID, thread));
   frames(xSystem::kSwitchFrame + 5);
-  EXPECT_NE(log().find("==="), std::string::npos);
+  EXPECT_EQ(system->getState(), STATE_ENDING);
+
+  // What htStoreScore and the exit save reads back.
+  score->WriteScore();
+  stg::ScoreFileRead saved = stg::readScoreFile(stg::kScoreFileName);
+  EXPECT_EQ(saved.status, stg::ScoreFileStatus::Ok);
+  EXPECT_EQ(saved.value, score->highScore);
+  xSoundManager* sound = xSoundManager::existing();
+  ASSERT_NE(sound, nullptr);
+  sound->saveVolumes();
+  EXPECT_EQ(system->getConfigInt(CFG_BGM_VOLUME), sound->bgmVolume);
+  EXPECT_EQ(system->getConfigInt(CFG_SE_VOLUME), sound->seVolume);
+  EXPECT_EQ(system->getConfigInt(CFG_VOICE_VOLUME), sound->voiceVolume);
+  EXPECT_EQ(system->getConfigInt(CFG_BGSOUND_VOLUME), sound->bgSoundVolume);
 }
 
 std::string name(const ::testing::TestParamInfo<std::tuple<Setting, int>>& info) {

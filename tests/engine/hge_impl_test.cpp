@@ -25,6 +25,7 @@ struct LoopLog {
   std::vector<bool> pressedA;   // Input_KeyDown('A')
   std::vector<bool> releasedA;  // Input_KeyUp('A')
   std::vector<hgePadState> pad1;
+  std::vector<bool> heldPadA, pressedPadA, releasedPadA;  // the same three of code 128
   bool outOfRangeKeySeen = false;
   std::vector<int> signalAtFrame;  // the frame function raises [signal] on these frames
   int signal = 0;
@@ -45,6 +46,9 @@ bool frameFunc() {
   gLog.pressedA.push_back(h->Input_KeyDown('A'));
   gLog.releasedA.push_back(h->Input_KeyUp('A'));
   gLog.pad1.push_back(h->Input_GetPadState(1));
+  gLog.heldPadA.push_back(h->Input_GetKeyState(kFirstPadCode));
+  gLog.pressedPadA.push_back(h->Input_KeyDown(kFirstPadCode));
+  gLog.releasedPadA.push_back(h->Input_KeyUp(kFirstPadCode));
   gLog.outOfRangeKeySeen |= h->Input_GetKeyState(-1) || h->Input_GetKeyState(256) || h->Input_GetKeyState(1000);
   if (frame == gLog.shutdownAtFrame) {
     h->System_Shutdown();
@@ -243,6 +247,10 @@ TEST_F(HgeLoopTest, ScriptedKeysAreStableWithinAFrame) {
   EXPECT_EQ(gLog.pad1[3].buttons, 0x1001u);
   EXPECT_FALSE(gLog.pad1[4].connected);
   EXPECT_EQ(gLog.pad1[4].buttons, 0u);
+  // Pad code 128 is the connected pad's A, down while it is connected.
+  EXPECT_EQ(gLog.heldPadA, (std::vector<bool>{false, false, true, true, false}));
+  EXPECT_EQ(gLog.pressedPadA, (std::vector<bool>{false, false, true, false, false}));
+  EXPECT_EQ(gLog.releasedPadA, (std::vector<bool>{false, false, false, false, true}));
 }
 
 TEST_F(HgeLoopTest, InputScriptFileFeedsTheLoop) {

@@ -1,9 +1,14 @@
-// The INI file: case, defaults, lenient numbers, line-preserving atomic writes, unreadable files.
+// The INI file: case, defaults, lenient numbers, line-preserving atomic writes, unreadable and read-only files, outside edits.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <climits>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
+#include <thread>
 
 #include "engine/ini.h"
 #include "engine/platform.h"
@@ -168,6 +173,76 @@ TEST_F(Ini, AnUnreadableFileIsNeitherReplacedNorReadSilently) {
   EXPECT_EQ(count(err, "config.ini: Is a directory (settings read as their defaults)"), 2) << err;
   EXPECT_EQ(count(err, "config.ini: Is a directory (left as it is"), 1) << err;
   EXPECT_FALSE(std::filesystem::exists("config.ini.tmp"));
+}
+
+// The rename would get past a file the player made read-only, though the
+// folder lets a new file be made beside it.
+TEST_F(Ini, AReadOnlyFileIsNotReplaced) {
+  const std::string kept = "[System]\nBGMVolume=55\n";
+  dir_.write("config.ini", kept);
+  ::chmod(dir_.path().c_str(), 0777);
+  ::chmod("config.ini", 0444);
+  // Root may write any file: the file is nobody's own, as the player's would be.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown("config.ini", 65534, 65534), 0);
+  }
+  ChildResult child = runChild([] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
+    engine::IniFile ini;
+    ini.setPath("config.ini");
+    ini.setInt("System", "BGMVolume", 70);
+    return ini.getInt("System", "BGMVolume", 0) == 55 ? 0 : 1;
+  });
+  EXPECT_EQ(child.status, 0) << child.err;
+  EXPECT_EQ(dir_.read("config.ini"), kept);
+  EXPECT_EQ(count(child.err, "write() failed: config.ini: Permission denied (left as it is: [System] BGMVolume not "
+                             "written)"), 1) << child.err;
+  EXPECT_FALSE(std::filesystem::exists("config.ini.tmp"));
+}
+
+// Reads keep the parsed file, yet see the game's own writes at once and any
+// edit from outside at the next read: the file rewritten in place to the same
+// size (within the clock tick of the last read, or with its old time put
+// back) or another file renamed over it with the same size and time.
+TEST_F(Ini, ReadsSeeEveryChangeToTheFile) {
+  auto rewrite = [](const char* text) {  // same file, same size
+    std::ofstream("config.ini", std::ios::in | std::ios::out | std::ios::binary) << text;
+  };
+  auto times = [] {
+    struct stat info {};
+    ::stat("config.ini", &info);
+    return std::array<timespec, 2>{info.st_atim, info.st_mtim};
+  };
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+  dir_.write("config.ini", "[A]\nx=1\n");
+  EXPECT_EQ(ini_.getInt("A", "x", 0), 1);
+  ini_.setInt("A", "x", 2);
+  ini_.setInt("a", "y", 3);
+  EXPECT_EQ(ini_.getInt("A", "x", 0), 2);
+  EXPECT_EQ(ini_.getInt("A", "Y", 0), 3);
+  for (int i = 0; i < 100; ++i) {  // many within one tick
+    rewrite(("[A]\nx=" + std::to_string(i % 10) + "\ny=5\n").c_str());
+    ASSERT_EQ(ini_.getInt("A", "x", -1), i % 10) << i;
+  }
+  rewrite("[A]\nx=4\ny=5\n");
+  EXPECT_EQ(ini_.getInt("A", "x", 0), 4);
+
+  settle();
+  EXPECT_EQ(ini_.getInt("A", "y", 0), 5);
+  auto old = times();
+  rewrite("[A]\nx=6\ny=5\n");
+  ::utimensat(AT_FDCWD, "config.ini", old.data(), 0);
+  EXPECT_EQ(ini_.getInt("A", "x", 0), 6);
+
+  settle();
+  EXPECT_EQ(ini_.getInt("A", "x", 0), 6);
+  old = times();
+  dir_.write("other.ini", "[A]\nx=7\ny=5\n");
+  ::utimensat(AT_FDCWD, "other.ini", old.data(), 0);
+  std::filesystem::rename("other.ini", "config.ini");
+  EXPECT_EQ(ini_.getInt("A", "x", 0), 7);
+  ini_.setInt("A", "x", 8);
+  EXPECT_EQ(dir_.read("config.ini"), "[A]\nx=8\ny=5\n");
 }
 
 TEST_F(Ini, WritesThatWouldBreakTheFileAreRefused) {

@@ -205,6 +205,20 @@ TEST_F(ConfinedPaths, LinksInsideTheDataFolderDoNotLeadOut) {
   EXPECT_TRUE(refused_.empty());
 }
 
+// The run folder's real path is kept between paths, but another working
+// folder is another run folder: the old one is outside it.
+TEST_F(ConfinedPaths, AfterAChangeOfWorkingFolderTheNewOneConfines) {
+  namespace fs = std::filesystem;
+  dir_.write("other/own.png", "own");
+  fs::create_directory_symlink(dir_.path() / "run", dir_.path() / "other/back");
+  std::vector<unsigned char> bytes;
+  ASSERT_TRUE(engine::readFile("data/UI/x.png", bytes));
+  fs::current_path(dir_.path() / "other");
+  EXPECT_TRUE(engine::readFile("own.png", bytes));
+  EXPECT_FALSE(engine::readFile("back/data/UI/x.png", bytes));
+  EXPECT_EQ(refused_, (std::vector<std::string>{"back/data/UI/x.png"}));
+}
+
 // As tools/run.sh makes it: data/ and the start-up files linked from a
 // checkout's data/, the listings written in the run folder beside them.
 TEST_F(ConfinedPaths, ARunFolderWhoseDataIsALinkStillWorks) {

@@ -98,13 +98,20 @@ TEST_F(xFontManagerTest, AFontMadeEveryFrameCostsLittle) {
   EXPECT_TRUE(ranCleanly(child));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
 // Freed blocks wait in the sanitizer's quarantine (256 MiB) before reuse, and
-// its shadow and allocator keep more (340 MiB was seen): sizes kept for ever
-// grow by gigabytes in the same frames.
-constexpr long kFreedButResident = 512L << 20;
+// its shadow and allocator keep more (340 MiB was seen): an allowance for
+// them would hide the hundreds of MiB these tests guard, so they measure only
+// without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMeasuresMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMeasuresMemory = false;
 #else
-constexpr long kFreedButResident = 0;
+constexpr bool kMeasuresMemory = true;
+#endif
+#else
+constexpr bool kMeasuresMemory = true;
 #endif
 
 // Runs [frame] (0, 1, ...) [frames] times in a child; fails, saying why, as
@@ -142,13 +149,14 @@ class FontSizeTest : public xFontManagerTest {
     xFontManagerTest::TearDown();
   }
   static constexpr std::size_t kBudget = std::size_t(8) << 20;
-  static constexpr long kLimit = (40L << 20) + kFreedButResident;
+  static constexpr long kLimit = 40L << 20;
   static constexpr int kFrames = 300;
 };
 
 // A zoom, a box made again a pixel larger, a script font a pixel larger:
 // fonts are kept for the run, but only the sizes drawn lately keep glyphs.
 TEST_F(FontSizeTest, SizesChangingEveryFrameCostOnlyTheSizesDrawnLately) {
+  if (!kMeasuresMemory) GTEST_SKIP() << "the sanitizer's quarantine keeps freed glyphs resident";
   expectGrowthBelow(hge_, "floating text", kFrames, kLimit, [](int i) {
     xFloatingTextManager* texts = xFloatingTextManager::getInstance();
     texts->addText("Bonus 12345", "DejaVuSans.ttf", 40 + i, 0xFFFFFFFF, 400, 300, 400, 300, 1, 0, 0);
@@ -191,12 +199,14 @@ TEST_F(FontSizeTest, TheGlyphsOfSizesNotDrawnLatelyAreRebuiltWhenDrawnAgain) {
 // Past the side limit glyphs are not drawn, and that is said once per file.
 TEST_F(FontSizeTest, HugeTextCostsItsGlyphsAndGlyphsPastTheLimitAreLoggedOnce) {
   gfx::GlyphBudget::instance().setLimitForTests(gfx::GlyphBudget::kDefaultBytes);
-  expectGrowthBelow(hge_, "4096-pixel text", 2, (64L << 20) + kFreedButResident,
-                    [this](int) { dejaVu(4096)->Render(0, 0, 0, L"Stage Clear"); });
-  expectGrowthBelow(hge_, "4096-pixel bitmap font text", 2, (64L << 20) + kFreedButResident, [](int) {
-    xFontManager* fonts = xFontManager::getInstance();
-    fonts->getFont(fonts->createFont(L"DejaVu Sans", 4096, 0xFFFFFFFF, {}))->Render(0, 0, L"Stage Clear");
-  });
+  if (kMeasuresMemory) {
+    expectGrowthBelow(hge_, "4096-pixel text", 2, 64L << 20,
+                      [this](int) { dejaVu(4096)->Render(0, 0, 0, L"Stage Clear"); });
+    expectGrowthBelow(hge_, "4096-pixel bitmap font text", 2, 64L << 20, [](int) {
+      xFontManager* fonts = xFontManager::getInstance();
+      fonts->getFont(fonts->createFont(L"DejaVu Sans", 4096, 0xFFFFFFFF, {}))->Render(0, 0, L"Stage Clear");
+    });
+  }
   EXPECT_EQ(dir_.read("log.txt").find("pass"), std::string::npos);
   EXPECT_TRUE(capture([&] { dejaVu(5000)->Render(0, 0, 0, L"AB"); }).empty());
   capture([&] { dejaVu(6000)->Render(0, 0, 0, L"AB"); });

@@ -41,14 +41,15 @@ TEST_F(BackgroundManagerTest, AScrollingBackgroundWrapsAtTheImageTopAndStartsAga
   quads = drawTimes(299);
   ASSERT_EQ(quads.size(), 1u);
   expectRows(quads[0], 100, 20, 600, 0, 1200);
-  // Past the top the bottom of the image fills the gap.
+  // Past the top the bottom of the image fills the gap, and no row is drawn
+  // twice (a translucent sky would show a band).
   quads = draw();
   ASSERT_EQ(quads.size(), 2u);
-  expectRows(quads[0], 100, 20, 600, -2, 1200);
+  expectRows(quads[0], 100, 22, 598, 0, 1200);
   expectRows(quads[1], 100, 20, 2, 1198, 1200);
   quads = drawTimes(299);  // a whole screen past the top
-  ASSERT_EQ(quads.size(), 2u);
-  expectRows(quads[1], 100, 20, 600, 600, 1200);
+  ASSERT_EQ(quads.size(), 1u);
+  expectRows(quads[0], 100, 20, 600, 600, 1200);
   quads = draw();
   ASSERT_EQ(quads.size(), 1u);
   expectRows(quads[0], 100, 20, 600, 598, 1200);
@@ -101,11 +102,11 @@ TEST_F(BackgroundManagerTest, TheFogWrapsHalfATexelTallerAtThePlayFieldCorner) {
   EXPECT_EQ(quads[0].v[0].col, 0xEEFFFFFFu);
   quads = draw();
   ASSERT_EQ(quads.size(), 2u);
-  expectRows(quads[0], 100, 20, 600, -2, 1200);
+  expectRows(quads[0], 100, 22, 598, 0, 1200);  // below the gap: the mist is never drawn twice
   expectRows(quads[1], 100, 20, 2.5f, 1198, 1200);
   quads = drawTimes(299);
-  ASSERT_EQ(quads.size(), 2u);
-  expectRows(quads[1], 100, 20, 600.5f, 600, 1200);
+  ASSERT_EQ(quads.size(), 1u);
+  expectRows(quads[0], 100, 20, 600.5f, 600, 1200);
   expectRows(draw()[0], 100, 20, 600, 598, 1200);
 }
 

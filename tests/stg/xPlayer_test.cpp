@@ -1,4 +1,4 @@
-// The player under scripted keys: moves with the slow key, volleys on their cadence, bombs, the death window, respawn and game over.
+// The player under scripted keys and pads: moves with the slow key, volleys on their cadence, bombs, the death window, respawn and game over.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@ namespace {
 
 using engine::headless::keyDown;
 using engine::headless::keyUp;
+using engine::headless::padState;
 using stg::test::ActorTest;
 using stg::test::records;
 
@@ -106,6 +107,28 @@ TEST_F(PlayerTest, EntersMovesWithTheSlowKeyAndFiresOnItsCadence) {
   run(6);
   EXPECT_EQ(player_->shotType, 2);
   EXPECT_EQ(played(10003), 2 + 6);
+}
+
+// Pad codes in config.ini's [Key] steer, slow, fire and bomb with no key down.
+TEST_F(PlayerTest, APadBoundInConfigFliesFiresAndBombs) {
+  dir_.write("config.ini", "[Key]\nShoot=128\nBomb=129\nSlow=130\nUp=132\nDown=133\nLeft=134\nRight=135\n");
+  player_->create();
+  player_->bombs = 1;
+  padState(0, 1, true, 0);
+  padState(40, 1, true, HGEPAD_A | HGEPAD_DPAD_UP | HGEPAD_DPAD_RIGHT);
+  padState(50, 1, true, HGEPAD_X | HGEPAD_DPAD_DOWN | HGEPAD_DPAD_LEFT);
+  padState(51, 1, true, HGEPAD_B);
+  padState(52, 1, true, 0);
+  run(50);
+  EXPECT_NEAR(player_->getX(), 400 + 10 * 3.5384271f, 1e-3);
+  EXPECT_NEAR(player_->getY(), 520 - 10 * 3.5384271f, 1e-3);
+  EXPECT_FALSE(shots().empty());
+  run(1);
+  EXPECT_TRUE(player_->slowMode);
+  EXPECT_NEAR(player_->getY(), 520 - 10 * 3.5384271f + 1.4142135f, 1e-3);
+  run(2);
+  EXPECT_TRUE(player_->bombing());
+  EXPECT_EQ(player_->bombs, 0);
 }
 
 // Down held from the first update would pin the ship at the field's bottom.
@@ -217,6 +240,18 @@ TEST_F(PlayerTest, AResetDuringADeathOrABombCostsNothingLater) {
   keyDown(150, 'C');
   run(1);
   EXPECT_EQ(player_->shots->bulletCount(), 4u);
+}
+
+// The first game and every game after a return to the title start at most
+// at the highest power the volleys have, whatever config.ini says.
+TEST_F(PlayerTest, TheConfiguredPowerIsCappedForTheFirstGameAndAfterTheTitle) {
+  hge_->Ini_SetFloat("STG", "DefaultPower", 100);
+  xPlayer::resetForTests();
+  player_ = xPlayer::getInstance();
+  EXPECT_FLOAT_EQ(player_->power, xPlayer::kMaxPower);
+  player_->power = 1;
+  player_->resetPower();
+  EXPECT_FLOAT_EQ(player_->power, xPlayer::kMaxPower);
 }
 
 TEST_F(PlayerTest, TheBossBodyHitsWithinTwentyPixelsAndAPowerBelowZeroFiresAsZero) {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "stg/score_file.h"
+#include "tests/engine/child_fixture.h"
 #include "tests/stg/score_fixture.h"
 
 namespace {
@@ -319,6 +324,41 @@ TEST_F(ScoreTest, TheHighScoreFileIsReadDefensivelyAndTheBetterScoreIsKept) {
   std::filesystem::create_directory("score.dat.tmp");
   score_->WriteScore();
   EXPECT_NE(log().find("WriteScore: Cannot open data file to write."), std::string::npos);
+}
+
+// A file there but unreadable may hold a better score than the run's: it is
+// never written over. One read and found malformed holds nothing to keep.
+TEST_F(ScoreTest, AHighScoreFileThatCouldNotBeReadIsNeverWrittenOver) {
+  ASSERT_EQ(stg::writeScoreFile("score.dat", 1234567), stg::ScoreWriteStatus::Ok);
+  ::chmod(dir_.path().c_str(), 0777);
+  ::chmod("score.dat", 0200);
+  dir_.write("log.txt", "");
+  ::chmod("log.txt", 0666);
+  // Root reads any file: the file is nobody's own and nobody plays.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown("score.dat", 65534, 65534), 0);
+  }
+  ChildResult child = runChild([this] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
+    score_->LoadScore();
+    score_->score = 10;
+    score_->WriteScore();  // game over
+    score_->WriteScore();  // the ending
+    return score_->highScore == 10 ? 0 : 1;
+  });
+  ::chmod("score.dat", 0644);
+  EXPECT_EQ(child.status, 0) << child.err;
+  EXPECT_EQ(stg::readScoreFile("score.dat").value, 1234567u);
+  EXPECT_NE(log().find("LoadScore: Cannot read data file."), std::string::npos) << log();
+  const std::string kept = "WriteScore: score.dat could not be read; left as it is.";
+  EXPECT_EQ(log().find(kept), log().rfind(kept)) << log();
+  EXPECT_NE(log().find(kept), std::string::npos) << log();
+
+  dir_.write("score.dat", "qlmx");
+  score_->LoadScore();
+  score_->score = 10;
+  score_->WriteScore();
+  EXPECT_EQ(stg::readScoreFile("score.dat").value, 10u);
 }
 
 }  // namespace
