@@ -114,8 +114,8 @@ void host_SetBossMagicCircleColor(ThreadIndex t, GroupId g) {
   boss()->setMagicCircleColor(call.floatArg(0), call.floatArg(1), call.floatArg(2), call.floatArg(3));
 }
 
-// "htDisplayBossTitle"(image: string, frames: int): shows the title picture image, fading in over
-// frames frames.
+// "htDisplayBossTitle"(image: string, frames: int): shows the title picture image with its top-left
+// corner at (175, 100), fading in over frames frames and out over the next frames frames.
 void host_DisplayBossTitle(ThreadIndex t, GroupId g) {
   HostCall call(t, g, 2);
   if (!call.checkGroup(BadGroup::Silent)) return;

@@ -528,7 +528,8 @@ void host_ShootBulletAtEnemy(ThreadIndex t, GroupId g) {
       id, [&](float x, float y) { insertBullet(id, colour, x, y, vx, vy, std::atan2(vy, vx)); });
 }
 
-// "htGetEnemySize"() -> int: the number of enemies alive.
+// "htGetEnemySize"() -> int: the number of enemies alive, those still waiting out their delay
+// before they appear included.
 void host_GetEnemySize(ThreadIndex t, GroupId g) {
   HostCall call(t, g, 0);
   if (!call.checkGroup(BadGroup::ErrorLoading, "host_GetSourceSize")) return;

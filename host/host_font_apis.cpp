@@ -80,8 +80,8 @@ void host_CreateFontWithColor(ThreadIndex t, GroupId g) {
 }
 
 // "htCreateFontWithColorEx"(face: string, size: int, r, g, b, a: float, bold: int, italic: int,
-// antialias: int) -> int: as htCreateFontWithColor, bold, italic and antialiased when those are >
-// 0; its index.
+// antialias: int) -> int: as htCreateFontWithColor, bold, italic and antialiased when those are not
+// 0 (-1 too); its index.
 void host_CreateFontWithColorEx(ThreadIndex t, GroupId g) {
   HostCall call(t, g, 9);
   if (!call.checkGroup(BadGroup::Silent)) return;
@@ -187,24 +187,18 @@ void host_SetTextBoxInfo(ThreadIndex t, GroupId g) {
   b->fadeInOn = call.intArg(2) > 0;
 }
 
-// "htSetTextBoxText"(box: int, text: string): replaces the box's text and restarts the reveal.
+// "htSetTextBoxText"(box: int, text: string): replaces the box's text and restarts the reveal at
+// the usual rate; a text past the caps of "htAddTextBoxText" is refused, the box unchanged.
 void host_SetTextBoxText(ThreadIndex t, GroupId g) {
   HostCall call(t, g, 2);
   if (xTextBox* b = box(call)) b->setText(StringToWString(call.stringArg(1)));
 }
 
-// "htAddTextBoxText"(box: int, text: string): appends text to the box; a box grows by every
-// call, so past 16 Mi characters the call ends with the script error box.
+// "htAddTextBoxText"(box: int, text: string): appends text to the box; a text that would take
+// the box past 1,048,576 characters, or all boxes past 4,194,304, is refused with one log line.
 void host_AddTextBoxText(ThreadIndex t, GroupId g) {
   HostCall call(t, g, 2);
-  xTextBox* b = box(call);
-  if (b == nullptr) return;
-  std::wstring text = StringToWString(call.stringArg(1));
-  if (b->chars.size() + text.size() > script::kMaxStringLength) {
-    call.fail(script::kStringTooLong);
-    return;
-  }
-  b->addText(text);
+  if (xTextBox* b = box(call)) b->addText(StringToWString(call.stringArg(1)));
 }
 
 // "htSetTextBoxSize"(box: int, x, y, width, height: float): places the box at (x, y) and sets its
@@ -231,7 +225,7 @@ void host_SetTextBoxFadeUpdateDuration(ThreadIndex t, GroupId g) {
 }
 
 // "htSetTextBoxScrollUpdateDuration"(box: int, frames: int): one more character every frames + 1
-// updates while the reveal is on.
+// updates while the reveal is on; 0 stops the reveal until htSetTextBoxText restarts it.
 void host_SetTextBoxScrollUpdateDuration(ThreadIndex t, GroupId g) {
   HostCall call(t, g, 2);
   if (xTextBox* b = box(call)) b->revealCounter.start(static_cast<std::uint32_t>(call.intArg(1)), true);

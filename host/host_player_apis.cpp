@@ -19,8 +19,9 @@ xPlayer* player() { return xPlayer::getInstance(); }
 // The frame of every player function: the group is checked first, logging [logName].
 bool checked(const HostCall& call, const char* logName) { return call.checkGroup(BadGroup::ErrorLoading, logName); }
 
-// "htCreatePlayer"(): makes the player's ship for a stage: without it the ship, its shots and the
-// enemy bullets are not updated.
+// "htCreatePlayer"(): makes the player's ship for a stage: without it no ship is drawn or steered,
+// nothing shoots the enemies, no bullet hits and no item is collected (enemy bullets still move and
+// their bound functions run).
 void host_CreatePlayer(ThreadIndex t, GroupId g) {
   if (checked(HostCall(t, g, 0), "host_CreatePlayer")) player()->create();
 }

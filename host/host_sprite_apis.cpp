@@ -76,7 +76,8 @@ void host_DeleteSprite(ThreadIndex t, GroupId g) {
   xSpriteManager::getInstance()->deleteSprite(call.intArg(0));
 }
 
-// "htDeleteSpriteEx"(id: int, frames: int): destroys the sprite frames + 1 updates from now.
+// "htDeleteSpriteEx"(id: int, frames: int): destroys the sprite frames + 1 updates from now; 0 never
+// destroys it (a countdown of 0 never runs out).
 void host_DeleteSpriteEx(ThreadIndex t, GroupId g) {
   HostCall call(t, g, 2);
   if (!call.checkGroup(BadGroup::Silent)) return;

@@ -133,7 +133,8 @@ void host_StopSCBackground(ThreadIndex, GroupId) {
 
 // "htAddBackgroundCover"(image: string, speed, x, y: float, fadeFrames: int, mode: int): adds one
 // more cover layer over the background: the picture at (x, y), scrolling at speed, fading in over
-// fadeFrames frames; mode as for htSet2DBackground.
+// fadeFrames frames; mode as for htSet2DBackground. While 256 covers are shown, refused with one
+// log line.
 void host_AddBackgroundCover(ThreadIndex t, GroupId g) {
   HostCall call(t, g, 6);
   if (!call.checkGroup(BadGroup::Silent)) return;
@@ -294,7 +295,7 @@ void host_Ini_SetString(ThreadIndex t, GroupId g) {
 // "htAddFloatingText"(text: string, font: string, size: int, r, g, b, a: float, x0, y0, x1, y1:
 // float, frames: int, fadeIn: int, fadeOut: int): a text that appears at (x0, y0), floats to (x1,
 // y1) over frames frames, fading in and out over fadeIn and fadeOut frames, in the TrueType font
-// file font at size, coloured r, g, b, a.
+// file font at size, coloured r, g, b, a; while 4096 texts are live, refused with one log line.
 void host_AddFloatingText(ThreadIndex t, GroupId g) {
   HostCall call(t, g, 14);
   if (!call.checkGroup(BadGroup::Silent)) return;

@@ -469,8 +469,8 @@ class Generator:
         start = dict(start_funcs)
         stage_init = stage_funcs[0][1]
         files, data_files, padding, pack = {}, {}, 0, False
-        # Most stages make the player, without whom enemy bullets stand still, and a bullet
-        # kind and a field they can live in.
+        # Most stages make the player, without whom no bullet hits and no enemy is shot, and a
+        # bullet kind and a field they can live in.
         if r.random() < 0.8:
             start["func initBullet()"][:0] = [Stmt('htSetBulletManagerTexture("bullets.png");'),
                                              Stmt("htAddBulletIdent(1001, 0, 0, 16, 16, 1, 4);"),

@@ -6,8 +6,8 @@
 // frame a faded switch begins: to the scene (full screen), or with --stage to
 // the stage SCRIPT, where the ship enters and, 60 frames after the switch,
 // SCENE plays over the running stage and hands back to it at its end.
-// --skip N moves on N orders as soon as the scene has started, as Ctrl would
-// over N frames (a choice stops it), to look at a later part of a scene.
+// --skip N moves on N orders at once when the scene has started (a choice
+// stops it), to look at a later part of a scene.
 // Engine options are the game's: --headless, --frames N, --input FILE,
 // --screenshot F:FILE.png. Keys: Enter or Z go on, Up and Down choose, Ctrl skips.
 #include <cstdio>
