@@ -19,18 +19,12 @@
 #include "base/xLogFile.h"
 #include "script/assembler/xScriptAssembler.h"
 #include "script/compiler/xScriptCompiler.h"
+#include "tests/script/compiler/compiler_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -152,7 +146,7 @@ int checkBlocks(const std::string& markdown, const std::string& file, const std:
 class DocBlocks : public ::testing::Test {
  protected:
   const fs::path root_ = VELMORA_SOURCE_DIR;
-  const std::map<std::string, int> hosts_ = hostParameterCounts(readFile(root_ / "docs" / "host_functions.md"));
+  const std::map<std::string, int> hosts_ = hostParameterCounts(compiler_test::readSourceFile(root_ / "docs" / "host_functions.md"));
 };
 
 TEST_F(DocBlocks, CompileAsMarked) {
@@ -162,7 +156,7 @@ TEST_F(DocBlocks, CompileAsMarked) {
     if (entry.path().extension() == ".md") files.push_back(entry.path());
   }
   int compiled = 0;
-  for (const fs::path& file : files) compiled += checkBlocks(readFile(file), file.filename().string(), hosts_);
+  for (const fs::path& file : files) compiled += checkBlocks(compiler_test::readSourceFile(file), file.filename().string(), hosts_);
   EXPECT_GE(compiled, 5);
   std::printf("%d script blocks compiled\n", compiled);
 }

@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> scriptsIn(const fs::path& folder) {
   std::vector<std::string> out;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
@@ -64,7 +57,7 @@ class ScriptFile : public ::testing::TestWithParam<std::string> {
 };
 
 TEST_P(ScriptFile, MeetsItsExpectations) {
-  const std::string source = readFile(GetParam());
+  const std::string source = compiler_test::readSourceFile(GetParam());
   const std::string errorMark = "// expect error line ";
   if (std::size_t at = source.find(errorMark); at != std::string::npos) {
     std::size_t colon = source.find(": ", at);

@@ -2,6 +2,7 @@
 #include "tests/script/compiler/compiler_fixture.h"
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "script/runtime/number_text.h"
@@ -50,6 +51,13 @@ Compiled compileText(const std::string& source, bool optimise) {
   if (result.ok) result.listing = result.compiler->listingText("test.vkasm", "TIME");
   result.diagnostics = result.compiler->diagnostics();
   return result;
+}
+
+std::string readSourceFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 std::string parserError(const Compiled& compiled) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct Compiled {
 
 // Compiles [source] (lines separated by '\n') named "test.vkscript".
 Compiled compileText(const std::string& source, bool optimise = true);
+
+// A whole file of the source tree, "" when it cannot be read.
+std::string readSourceFile(const std::filesystem::path& path);
 
 // The message of the last parser diagnostic, "" when there is none.
 std::string parserError(const Compiled& compiled);
