@@ -1,11 +1,13 @@
 // Runs one function of a script source through the whole pipeline (compile, assemble, load, call) and prints its result.
 //
 // Usage: run_script FILE [FUNCTION]   (FUNCTION defaults to "main")
-// Prints the result, then the load and run times in milliseconds, on
-// stdout; exits with 1 and a message on stderr when the script does not load,
-// has no such function, or an error ended the call (its result is then
-// meaningless). Works headless in the current folder; a config.ini there with
+// Prints the load time in milliseconds and the heap the loaded script keeps
+// (KiB), then the result and the run time, on stdout; exits with 1 and a
+// message on stderr when the script does not load, has no such function, or
+// an error ended the call (its result is then meaningless). Works headless in the current folder; a config.ini there with
 // [Extra] DeleteAssembledScript=0 keeps the listing for inspection.
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -36,13 +38,18 @@ int main(int argc, char** argv) {
 
   xScriptManager* scripts = xScriptManager::getInstance();
   script::GroupId group = scripts->addScriptGroup();
+  std::size_t heapBefore = mallinfo2().uordblks;
   auto start = std::chrono::steady_clock::now();
   script::ThreadIndex thread = scripts->loadScript(group, argv[1]);
   double loadMs = millisSince(start);
+  std::size_t heapAfter = mallinfo2().uordblks;
   if (thread == script::kNoThread) {
     std::fprintf(stderr, "run_script: %s did not load\n", argv[1]);
     return 1;
   }
+  std::printf("load_ms: %.3f\nkept_kib: %.0f\n", loadMs,
+              heapAfter > heapBefore ? double(heapAfter - heapBefore) / 1024 : 0.0);
+  std::fflush(stdout);
   start = std::chrono::steady_clock::now();
   bool ran = scripts->callFunc(function, group, thread);
   double runMs = millisSince(start);
@@ -57,7 +64,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("result: %s\n", script->retval().asText().c_str());
-  std::printf("load_ms: %.3f\nrun_ms: %.3f\n", loadMs, runMs);
+  std::printf("run_ms: %.3f\n", runMs);
   hge->System_Shutdown();
   hge->Release();
   return 0;

@@ -121,6 +121,12 @@ namespace {
   return reinterpret_cast<vm_value*>(((ref & script::kFrameRef) != 0 ? frame - 1 : 0) + ref);
 }
 
+// The run shapes' names in VELMORA_RUN_CODES.
+constexpr script::RunHead kHeadN = script::RunHead::None, kHeadM = script::RunHead::Mov,
+                          kHeadP = script::RunHead::Pop;
+constexpr script::RunTail kTailN = script::RunTail::None, kTailM = script::RunTail::Mov,
+                          kTailR = script::RunTail::MovRet, kTailP = script::RunTail::Push;
+
 [[gnu::always_inline]] inline const script::OperandPath& pathOf(script::OperandRef ref) {
   return *reinterpret_cast<const script::OperandPath*>(ref & ~script::kPathRef);
 }
@@ -166,10 +172,6 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
   std::int32_t interval = script::checkInterval();
   std::int32_t steps = interval;
   std::uintptr_t frame = reinterpret_cast<std::uintptr_t>(cells_ + base_);
-  // An arithmetic run's result, its destination and where its tail starts.
-  std::int32_t runType = OP_TYPE_NULL, runBits = 0;
-  vm_value* runCell = nullptr;
-  vm_instr* runTail = nullptr;
 #define SYNC_FRAME() (frame = reinterpret_cast<std::uintptr_t>(cells_ + base_))
 #define REF(instr, k, forWrite)                                                              \
   (((instr)->refs[k] & script::kPathRef) != 0 ? pathCell(pathOf((instr)->refs[k]), frame, forWrite) \
@@ -248,8 +250,11 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
 #define OP(name, ...) &&L_##name,
 #include "script/runtime/opcodes.def"
 #undef OP
-      &&L_END_OF_CODE, &&L_ARITH_RUN, &&L_RUN_ADD, &&L_RUN_SUB, &&L_RUN_MUL, &&L_RUN_DIV, &&L_PUSH_THEN_POP, &&L_PUSH2_THEN_POP2, &&L_PUSH_RUN, &&L_STEP_THEN_BRANCH, &&L_ADD_THEN_BRANCH,
-      &&L_MOV_THEN_RET,
+      &&L_END_OF_CODE, &&L_ARITH_RUN,
+#define VELMORA_RUN_LABEL(OP, HEAD, TAIL) &&L_RUN_##OP##_##HEAD##TAIL,
+      VELMORA_RUN_CODES(VELMORA_RUN_LABEL)
+#undef VELMORA_RUN_LABEL
+      &&L_PUSH_THEN_POP, &&L_PUSH2_THEN_POP2, &&L_PUSH_RUN, &&L_STEP_THEN_BRANCH, &&L_ADD_THEN_BRANCH, &&L_MOV_THEN_RET,
   };
   static_assert(std::size(kLabels) == static_cast<std::size_t>(Code::CODE_COUNT), "a label for every code");
   if (depth == kLabelsOf) {
@@ -324,94 +329,89 @@ dispatch:
       if (!runStep(at->op, v, s == d ? v : Number{s->type, s->intValue})) DISPATCH_PLAIN();
     }
     if (pc->runHead == script::RunHead::Pop) --top_;
-    runType = v.type;
-    runBits = v.bits;
-    runCell = d;
-    runTail = at;
-    goto finish_run;
-  }
-  // The single-operation runs: the two kinds of numbers the operation keeps
-  // to inline, the rest through runStep.
-#define VELMORA_RUN(OPNAME, INT_RESULT, FLOAT_RESULT)                                                \
-  CASE(RUN_##OPNAME) {                                                                              \
-    vm_value* d = plainCell(pc->refs[0], frame);                                                    \
-    const vm_value* a = d;                                                                          \
-    if (pc->runHead == script::RunHead::Mov) {                                                      \
-      a = plainCell(pc->refs[1], frame);                                                            \
-    } else if (pc->runHead == script::RunHead::Pop) {                                               \
-      if (top_ < 1) DISPATCH_PLAIN();                                                               \
-      a = &cells_[top_ - 1];                                                                        \
-    }                                                                                               \
-    vm_instr* at = pc + (pc->runHead == script::RunHead::None ? 0 : 1);                             \
-    const vm_value* b = plainCell(at->refs[1], frame);                                              \
-    if (b == d) b = a; /* reads D as the head left it */                                            \
-    if (vm_value::holdsText(d->type)) DISPATCH_PLAIN();                                             \
-    if ((a->type | b->type) == OP_TYPE_INT) {                                                       \
-      std::int32_t x = a->intValue, y = b->intValue;                                                \
-      INT_RESULT;                                                                                   \
-    } else if (a->type == OP_TYPE_FLOAT && b->type == OP_TYPE_FLOAT) {                              \
-      float x = a->floatValue, y = b->floatValue;                                                   \
-      runType = OP_TYPE_FLOAT;                                                                      \
-      runBits = std::bit_cast<std::int32_t>(FLOAT_RESULT);                                          \
-    } else {                                                                                        \
-      Number v{a->type, a->intValue};                                                               \
-      if (!isNumber(*a) || !isNumber(*b) || !runStep(Code::OPNAME, v, Number{b->type, b->intValue})) \
-        DISPATCH_PLAIN();                                                                           \
-      runType = v.type;                                                                             \
-      runBits = v.bits;                                                                             \
-    }                                                                                               \
-    if (pc->runHead == script::RunHead::Pop) --top_;                                                \
-    runCell = d;                                                                                    \
-    runTail = at + 1;                                                                               \
-    goto finish_run;                                                                                \
-  }
-  VELMORA_RUN(ADD, (runType = OP_TYPE_INT, runBits = wrapAdd(x, y)), x + y)
-  VELMORA_RUN(SUB, (runType = OP_TYPE_INT, runBits = wrapSub(x, y)), x - y)
-  VELMORA_RUN(MUL, (runType = OP_TYPE_INT, runBits = wrapMul(x, y)), x * y)
-  VELMORA_RUN(DIV, (runType = OP_TYPE_FLOAT, runBits = std::bit_cast<std::int32_t>(static_cast<float>(x) / static_cast<float>(y))), x / y)
-#undef VELMORA_RUN
-  // A run's result into D, then its tail (runTail: the instruction after
-  // its arithmetic). Shared by the run codes, which jump here.
-finish_run: {
-    runCell->type = runType;
-    runCell->intValue = runBits;
-    vm_instr* at = runTail;
+    d->type = v.type;
+    d->intValue = v.bits;
     switch (pc->runTail) {
       case script::RunTail::None:
         pc = at - 1;
         NEXT();
-      case script::RunTail::Mov: {
+      case script::RunTail::Mov:
+      case script::RunTail::MovRet: {
         // "mov X, D": stored from the same result, unless X holds a text,
         // which the mov alone releases.
         vm_value* x = plainCell(at->refs[0], frame);
+        bool ret = pc->runTail == script::RunTail::MovRet;
         pc = at;
-        if (vm_value::holdsText(x->type)) DISPATCH();
-        x->type = runType;
-        x->intValue = runBits;
-        NEXT();
-      }
-      case script::RunTail::MovRet: {
-        vm_value* x = plainCell(at->refs[0], frame);
-        pc = at;
-        if (vm_value::holdsText(x->type)) DISPATCH();
-        x->type = runType;
-        x->intValue = runBits;
+        if (x->type == OP_TYPE_STRING) DISPATCH();
+        x->type = v.type;
+        x->intValue = v.bits;
+        if (!ret) NEXT();
         DO_RET();
         DISPATCH();
       }
       case script::RunTail::Push: {
         // "push D": a call's argument, as push copies it.
         pc = at;
-        if (top_ >= size_ || vm_value::holdsText(cells_[top_].type)) DISPATCH();
+        if (top_ >= size_ || cells_[top_].type == OP_TYPE_STRING) DISPATCH();
         vm_value& cell = cells_[top_++];
-        cell.type = runType;
-        cell.intValue = runBits;
-        cell.extra = runCell->extra;
+        cell.type = v.type;
+        cell.intValue = v.bits;
+        cell.extra = d->extra;
         NEXT();
       }
     }
     __builtin_unreachable();
   }
+  // The single-operation runs, a handler for each shape (VELMORA_RUN_CODES).
+  // Where an operand is no number, or D or X holds a text, the instructions
+  // left run one by one.
+#define VELMORA_RUN(OP, HEAD, TAIL)                                              \
+  CASE(RUN_##OP##_##HEAD##TAIL) {                                                \
+    constexpr script::RunHead head = kHead##HEAD;                                \
+    constexpr script::RunTail tail = kTail##TAIL;                                \
+    vm_value* d = plainCell(pc->refs[0], frame);                                 \
+    const vm_value* a = d;                                                       \
+    vm_instr* at = pc;                                                           \
+    if (head == script::RunHead::Mov) {                                          \
+      a = plainCell(pc->refs[1], frame);                                         \
+      at = pc + 1;                                                               \
+    } else if (head == script::RunHead::Pop) {                                   \
+      if (top_ < 1) DISPATCH_PLAIN();                                            \
+      a = &cells_[top_ - 1];                                                     \
+      at = pc + 1;                                                               \
+    }                                                                            \
+    const vm_value* b = plainCell(at->refs[1], frame);                           \
+    if (b == d) b = a; /* reads D as the head left it */                         \
+    Number r;                                                                    \
+    if (d->type == OP_TYPE_STRING || !runOnce<Code::OP>(*a, *b, r)) DISPATCH_PLAIN(); \
+    if (head == script::RunHead::Pop) --top_;                                    \
+    d->type = r.type;                                                            \
+    d->intValue = r.bits;                                                        \
+    if (tail == script::RunTail::None) {                                         \
+      pc = at->next;                                                             \
+      DISPATCH();                                                                \
+    }                                                                            \
+    pc = at + 1;                                                                 \
+    if (tail == script::RunTail::Push) {                                         \
+      if (top_ >= size_ || cells_[top_].type == OP_TYPE_STRING) DISPATCH();      \
+      vm_value& cell = cells_[top_++];                                           \
+      cell.type = r.type;                                                        \
+      cell.intValue = r.bits;                                                    \
+      cell.extra = d->extra;                                                     \
+      NEXT();                                                                    \
+    }                                                                            \
+    vm_value* x = plainCell(pc->refs[0], frame);                                 \
+    if (x->type == OP_TYPE_STRING) DISPATCH();                                   \
+    x->type = r.type;                                                            \
+    x->intValue = r.bits;                                                        \
+    if (tail == script::RunTail::MovRet) {                                       \
+      DO_RET();                                                                  \
+      DISPATCH();                                                                \
+    }                                                                            \
+    NEXT();                                                                      \
+  }
+  VELMORA_RUN_CODES(VELMORA_RUN)
+#undef VELMORA_RUN
   // The check at the first jump or call once [interval] dispatches have run:
   // the game's stop request and the call's budget. The jump or call then
   // starts again.

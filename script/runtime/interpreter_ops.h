@@ -96,6 +96,32 @@ inline bool runStep(Code op, Number& v, Number s) {
   }
 }
 
+// One add, sub, mul or div of a run on values read before anything is
+// written: the two kinds of numbers the operation keeps to inline, the rest
+// through runStep. False when the instruction alone must run.
+template <Code kOp>
+[[gnu::always_inline]] inline bool runOnce(const vm_value& a, const vm_value& b, Number& r) {
+  if ((a.type | b.type) == OP_TYPE_INT) {
+    std::int32_t x = a.intValue, y = b.intValue;
+    if constexpr (kOp == Code::ADD) r = Number::ofInt(wrapAdd(x, y));
+    else if constexpr (kOp == Code::SUB) r = Number::ofInt(wrapSub(x, y));
+    else if constexpr (kOp == Code::MUL) r = Number::ofInt(wrapMul(x, y));
+    else r = Number::ofFloat(static_cast<float>(x) / static_cast<float>(y));
+    return true;
+  }
+  if (a.type == OP_TYPE_FLOAT && b.type == OP_TYPE_FLOAT) {
+    float x = a.floatValue, y = b.floatValue;
+    if constexpr (kOp == Code::ADD) r = Number::ofFloat(x + y);
+    else if constexpr (kOp == Code::SUB) r = Number::ofFloat(x - y);
+    else if constexpr (kOp == Code::MUL) r = Number::ofFloat(x * y);
+    else r = Number::ofFloat(x / y);
+    return true;
+  }
+  if (!isNumber(a) || !isNumber(b)) return false;
+  r = Number{a.type, a.intValue};
+  return runStep(kOp, r, Number{b.type, b.intValue});
+}
+
 inline void doDiv(vm_value& d, const vm_value& s) {
   if (d.type == OP_TYPE_INT) d.setFloat(static_cast<float>(d.intValue) / toFloat(s));
   else if (d.type == OP_TYPE_FLOAT) d.floatValue = d.floatValue / toFloat(s);

@@ -79,12 +79,18 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
   if (int length = arithRun(at, end); length > 0) {
     at->runLength = static_cast<std::uint8_t>(length);
     if (length == 1) {
+      int op = -1;
       switch (at[at->runHead == script::RunHead::None ? 0 : 1].op) {
-        case Code::ADD: return Code::RUN_ADD;
-        case Code::SUB: return Code::RUN_SUB;
-        case Code::MUL: return Code::RUN_MUL;
-        case Code::DIV: return Code::RUN_DIV;
+        case Code::ADD: op = 0; break;
+        case Code::SUB: op = 1; break;
+        case Code::MUL: op = 2; break;
+        case Code::DIV: op = 3; break;
         default: break;
+      }
+      // Laid out as VELMORA_RUN_CODES lists them: by operation, head, tail.
+      if (op >= 0) {
+        return static_cast<Code>(static_cast<int>(Code::RUN_ADD_NN) + op * 12 + static_cast<int>(at->runHead) * 4 +
+                                 static_cast<int>(at->runTail));
       }
     }
     return Code::ARITH_RUN;

@@ -26,6 +26,16 @@ class vm;
 
 namespace script {
 
+// The single-operation runs, a code for each operation and shape: what comes
+// before the operation (N nothing, M "mov D, A", P "pop D") and after it
+// (N nothing, M "mov X, D", R that mov and a ret, P "push D"), so that each
+// shape's handler decides nothing while it runs. The order of heads and
+// tails is that of RunHead and RunTail.
+#define VELMORA_RUN_TAILS(X, OP, HEAD) X(OP, HEAD, N) X(OP, HEAD, M) X(OP, HEAD, R) X(OP, HEAD, P)
+#define VELMORA_RUN_HEADS(X, OP) VELMORA_RUN_TAILS(X, OP, N) VELMORA_RUN_TAILS(X, OP, M) VELMORA_RUN_TAILS(X, OP, P)
+#define VELMORA_RUN_CODES(X) \
+  VELMORA_RUN_HEADS(X, ADD) VELMORA_RUN_HEADS(X, SUB) VELMORA_RUN_HEADS(X, MUL) VELMORA_RUN_HEADS(X, DIV)
+
 // The loaded code's own instruction numbers: the instruction set, in which the
 // loader makes every number that is no instruction a PARAM, then the
 // interpreter's codes beyond it. The dispatch names every code (a label or
@@ -42,10 +52,11 @@ enum class Code : std::uint16_t {
 #undef OP
   END_OF_CODE,       // after the last instruction: ends the call
   ARITH_RUN,         // [mov D, A; | pop D;] add/sub/mul/div/mod D, B ... [; mov X, D | push D]
-  RUN_ADD,           // the same with one add, sub, mul or div: the common binary expression
-  RUN_SUB,
-  RUN_MUL,
-  RUN_DIV,
+  // The same with one add, sub, mul or div, the common binary expression:
+  // one code per shape (see VELMORA_RUN_CODES).
+#define VELMORA_RUN_CODE(OP, HEAD, TAIL) RUN_##OP##_##HEAD##TAIL,
+  VELMORA_RUN_CODES(VELMORA_RUN_CODE)
+#undef VELMORA_RUN_CODE
   PUSH_THEN_POP,     // push A; [mov X, Y;] pop B
   PUSH2_THEN_POP2,   // push A; push B; pop P; pop Q
   PUSH_RUN,          // push A; push B ... [; call F]: a call's arguments
@@ -55,6 +66,8 @@ enum class Code : std::uint16_t {
   CODE_COUNT,
 };
 static_assert(static_cast<int>(Code::END_OF_CODE) == kOpCount);
+static_assert(static_cast<int>(Code::RUN_SUB_PM) - static_cast<int>(Code::RUN_ADD_NN) == 1 * 12 + 2 * 4 + 1,
+              "run codes by operation, head, tail");
 
 // An operand as the interpreter reads it, decided at load (see vm_prepare.cpp):
 //   bit 0 set:  a cell of the current frame, (index * sizeof(vm_value)) | 1,

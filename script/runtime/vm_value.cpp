@@ -5,9 +5,9 @@
 
 void vm_value::assignOtherKeepExtra(const vm_value& v) {
   if (&v == this) return;
-  if (v.type == OP_TYPE_STRING || v.type == OP_TYPE_HOST_CALL) {
+  if (holdsText(v.type)) {
     text = v.text;
-  } else if (type == OP_TYPE_STRING || type == OP_TYPE_HOST_CALL) {
+  } else if (holdsText(type)) {
     releaseText();
   }
   type = v.type;

@@ -34,7 +34,7 @@ enum OpType : std::int32_t {
   OP_TYPE_ARRAY_INDEX = 4,   // operand: [intValue] = array base, [extra] = stack index of the element index
   OP_TYPE_INSTR_INDEX = 5,   // operand: [intValue] = instruction index (line label)
   OP_TYPE_FUNC_INDEX = 6,    // operand: [intValue] = function index
-  OP_TYPE_HOST_CALL = 7,     // operand: [text] = upper-case host-function name
+  OP_TYPE_HOST_CALL = 7,     // operand: a host function (its name is kept apart, never in a value)
   OP_TYPE_RETVAL = 8,        // operand: names the register _RETVAL
   OP_TYPE_HOST_FRAME = 9,    // function marker of a host-started call: [intValue] = function, [extra] = old frame base
 };
@@ -47,7 +47,7 @@ struct vm_value {
   };
   // The previous frame base in a marker cell; the index cell of an array operand.
   std::int32_t extra = 0;
-  // The text of OP_TYPE_STRING and OP_TYPE_HOST_CALL; meaningless for other tags.
+  // The text of OP_TYPE_STRING; meaningless for other tags.
   std::string text;
 
   static vm_value makeInt(std::int32_t v) {
@@ -136,7 +136,8 @@ struct vm_value {
     extra = 0;
   }
   // Whether values of tag [t] carry a text; all others keep [text] empty.
-  static constexpr bool holdsText(std::int32_t t) { return t == OP_TYPE_STRING || t == OP_TYPE_HOST_CALL; }
+  // Host-call names live apart from values, so only strings do.
+  static constexpr bool holdsText(std::int32_t t) { return t == OP_TYPE_STRING; }
 
   // Conversions. As integer: a float truncated (NaN 0, saturating), a string
   // by the script's atoi, other tags 0. As float: an integer converted, a

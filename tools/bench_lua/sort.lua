@@ -7,7 +7,7 @@ end
 
 local function quicksort(lo, hi)
   if lo >= hi then return 0 end
-  local p = a[(lo + hi) >> 1]
+  local p = a[math.floor((lo + hi) / 2)]
   local i, j = lo, hi
   while i <= j do
     while a[i] < p do i = i + 1 end
