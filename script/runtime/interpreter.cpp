@@ -118,7 +118,7 @@ namespace {
 // The cell of a plain ref: a frame cell (tag bit 0, added to the frame
 // base's address) or an address of its own.
 [[gnu::always_inline]] inline vm_value* plainCell(script::OperandRef ref, std::uintptr_t frame) {
-  return reinterpret_cast<vm_value*>(((ref & script::kFrameRef) != 0 ? frame - 1 : 0) + ref);
+  return reinterpret_cast<vm_value*>((ref & script::kFrameRef) != 0 ? frame - 1 + ref : ref);
 }
 
 // The run shapes' names in VELMORA_RUN_CODES.
@@ -171,6 +171,9 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
   vm_instr* pc = nullptr;
   std::int32_t interval = script::checkInterval();
   std::int32_t steps = interval;
+  // An arithmetic run's D and its value so far.
+  vm_value* accCell = nullptr;
+  Number acc{OP_TYPE_INT, 0};
   std::uintptr_t frame = reinterpret_cast<std::uintptr_t>(cells_ + base_);
 #define SYNC_FRAME() (frame = reinterpret_cast<std::uintptr_t>(cells_ + base_))
 #define REF(instr, k, forWrite)                                                              \
@@ -223,9 +226,8 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
     top_ = record.topAfter;                   \
     base_ = record.savedBase;                 \
     std::int32_t returnIp = record.returnIp;  \
-    bool host = record.host;                  \
-    if (host) {                               \
-      ip_ = returnIp;                         \
+    if (returnIp < 0) { /* started by callFunc */ \
+      ip_ = record.hostIp();                  \
       return RunResult::Returned;             \
     }                                         \
     pc = code + returnIp;                     \
@@ -250,17 +252,26 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
 #define OP(name, ...) &&L_##name,
 #include "script/runtime/opcodes.def"
 #undef OP
-      &&L_END_OF_CODE, &&L_ARITH_RUN,
+      &&L_END_OF_CODE, &&L_ARITH_RUN_N, &&L_ARITH_RUN_M, &&L_ARITH_RUN_P,
 #define VELMORA_RUN_LABEL(OP, HEAD, TAIL) &&L_RUN_##OP##_##HEAD##TAIL,
       VELMORA_RUN_CODES(VELMORA_RUN_LABEL)
 #undef VELMORA_RUN_LABEL
-      &&L_PUSH_THEN_POP, &&L_PUSH2_THEN_POP2, &&L_PUSH_RUN, &&L_STEP_THEN_BRANCH, &&L_ADD_THEN_BRANCH, &&L_MOV_THEN_RET,
+      &&L_PUSH_THEN_POP, &&L_PUSH2_THEN_POP2, &&L_PUSH_RUN, &&L_STEP_THEN_BRANCH,
+      &&L_ADD_THEN_JE, &&L_ADD_THEN_JNE, &&L_ADD_THEN_JG, &&L_ADD_THEN_JL, &&L_ADD_THEN_JGE, &&L_ADD_THEN_JLE,
+      &&L_MOV_THEN_RET,
   };
   static_assert(std::size(kLabels) == static_cast<std::size_t>(Code::CODE_COUNT), "a label for every code");
   if (depth == kLabelsOf) {
     dispatchLabels_ = kLabels;
     return RunResult::Returned;
   }
+  static const void* const kChainLabels[] = {
+      &&CHAIN_ADD, &&CHAIN_SUB, &&CHAIN_MUL, &&CHAIN_DIV, &&CHAIN_MOD,
+      &&CHAIN_ADD_END, &&CHAIN_SUB_END, &&CHAIN_MUL_END, &&CHAIN_DIV_END, &&CHAIN_MOD_END,
+      &&CHAIN_MOV, &&CHAIN_MOV_RET, &&CHAIN_PUSH,
+  };
+  static_assert(std::size(kChainLabels) == static_cast<std::size_t>(script::RunChain::COUNT));
+#define CHAIN() goto* kChainLabels[static_cast<std::size_t>(pc->chain)]
 #define CASE(name) L_##name:
 #define DISPATCH()     \
   do {                 \
@@ -292,6 +303,26 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
     current = pc->op;    \
     goto dispatch;       \
   } while (false)
+#define CHAIN() goto chain
+  goto dispatch;
+chain:
+  switch (pc->chain) {
+    case script::RunChain::ADD: goto CHAIN_ADD;
+    case script::RunChain::SUB: goto CHAIN_SUB;
+    case script::RunChain::MUL: goto CHAIN_MUL;
+    case script::RunChain::DIV: goto CHAIN_DIV;
+    case script::RunChain::MOD: goto CHAIN_MOD;
+    case script::RunChain::ADD_END: goto CHAIN_ADD_END;
+    case script::RunChain::SUB_END: goto CHAIN_SUB_END;
+    case script::RunChain::MUL_END: goto CHAIN_MUL_END;
+    case script::RunChain::DIV_END: goto CHAIN_DIV_END;
+    case script::RunChain::MOD_END: goto CHAIN_MOD_END;
+    case script::RunChain::MOV: goto CHAIN_MOV;
+    case script::RunChain::MOV_RET: goto CHAIN_MOV_RET;
+    case script::RunChain::PUSH: goto CHAIN_PUSH;
+    case script::RunChain::COUNT: break;
+  }
+  __builtin_unreachable();
 dispatch:
   switch (current) {
 #endif
@@ -307,60 +338,78 @@ dispatch:
   } while (false)
 
   CASE(MOV) DO_MOV(pc); NEXT();
-  CASE(ARITH_RUN) {
-    // The run in registers when every value is a number and D holds no
-    // text; otherwise its instructions one by one (nothing is written
-    // before that is decided). The loader fuses only operands without paths.
-    vm_instr* at = pc;
-    vm_value* d = plainCell(at->refs[0], frame);
-    const vm_value* first = d;
-    if (pc->runHead == script::RunHead::Mov) {
-      first = plainCell(at->refs[1], frame);
-    } else if (pc->runHead == script::RunHead::Pop) {
-      if (top_ < 1) DISPATCH_PLAIN();  // the pop reports the empty stack
-      first = &cells_[top_ - 1];
-    }
-    if (vm_value::holdsText(d->type) || !isNumber(*first)) DISPATCH_PLAIN();
-    Number v{first->type, first->intValue};
-    if (pc->runHead != script::RunHead::None) ++at;
-    for (vm_instr* last = at + pc->runLength; at < last; ++at) {
-      const vm_value* s = plainCell(at->refs[1], frame);
-      if (s != d && !isNumber(*s)) DISPATCH_PLAIN();
-      if (!runStep(at->op, v, s == d ? v : Number{s->type, s->intValue})) DISPATCH_PLAIN();
-    }
-    if (pc->runHead == script::RunHead::Pop) --top_;
-    d->type = v.type;
-    d->intValue = v.bits;
-    switch (pc->runTail) {
-      case script::RunTail::None:
-        pc = at - 1;
-        NEXT();
-      case script::RunTail::Mov:
-      case script::RunTail::MovRet: {
-        // "mov X, D": stored from the same result, unless X holds a text,
-        // which the mov alone releases.
-        vm_value* x = plainCell(at->refs[0], frame);
-        bool ret = pc->runTail == script::RunTail::MovRet;
-        pc = at;
-        if (x->type == OP_TYPE_STRING) DISPATCH();
-        x->type = v.type;
-        x->intValue = v.bits;
-        if (!ret) NEXT();
-        DO_RET();
-        DISPATCH();
-      }
-      case script::RunTail::Push: {
-        // "push D": a call's argument, as push copies it.
-        pc = at;
-        if (top_ >= size_ || cells_[top_].type == OP_TYPE_STRING) DISPATCH();
-        vm_value& cell = cells_[top_++];
-        cell.type = v.type;
-        cell.intValue = v.bits;
-        cell.extra = d->extra;
-        NEXT();
-      }
-    }
-    __builtin_unreachable();
+  // A run's head: D's value to come in registers when D holds no text and
+  // the first value is a number, otherwise the instructions one by one.
+  // The loader fuses only operands without paths.
+#define VELMORA_ARITH_RUN(HEAD)                                      \
+  CASE(ARITH_RUN_##HEAD) {                                           \
+    constexpr script::RunHead head = kHead##HEAD;                    \
+    accCell = plainCell(pc->refs[0], frame);                         \
+    const vm_value* first = accCell;                                 \
+    if (head == script::RunHead::Mov) {                              \
+      first = plainCell(pc->refs[1], frame);                         \
+    } else if (head == script::RunHead::Pop) {                       \
+      if (top_ < 1) DISPATCH_PLAIN(); /* the pop reports it */       \
+      first = &cells_[top_ - 1];                                     \
+    }                                                                \
+    if (accCell->type == OP_TYPE_STRING || !isNumber(*first)) DISPATCH_PLAIN(); \
+    acc = Number{first->type, first->intValue};                      \
+    if (head == script::RunHead::Pop) --top_;                        \
+    if (head != script::RunHead::None) ++pc;                         \
+    CHAIN();                                                         \
+  }
+  VELMORA_ARITH_RUN(N)
+  VELMORA_ARITH_RUN(M)
+  VELMORA_ARITH_RUN(P)
+#undef VELMORA_ARITH_RUN
+  // A run's operations on D's value in registers, each with its own
+  // dispatch to the next; where one cannot go on so (an operand no number,
+  // a mod by 0), D takes the value so far and the rest run one by one.
+#define VELMORA_CHAIN_STEP(OP)                                                 \
+  CHAIN_##OP : CHAIN_##OP##_END : {                                            \
+    const vm_value* s = plainCell(pc->refs[1], frame);                         \
+    if (s != accCell && !isNumber(*s)) goto chain_unfused;                     \
+    if (!runStep(Code::OP, acc, s == accCell ? acc : Number{s->type, s->intValue})) goto chain_unfused; \
+    if (pc->chain == script::RunChain::OP##_END) {                             \
+      accCell->type = acc.type;                                                \
+      accCell->intValue = acc.bits;                                            \
+      NEXT();                                                                  \
+    }                                                                          \
+    ++pc;                                                                      \
+    CHAIN();                                                                   \
+  }
+  VELMORA_CHAIN_STEP(ADD)
+  VELMORA_CHAIN_STEP(SUB)
+  VELMORA_CHAIN_STEP(MUL)
+  VELMORA_CHAIN_STEP(DIV)
+  VELMORA_CHAIN_STEP(MOD)
+#undef VELMORA_CHAIN_STEP
+chain_unfused:
+  accCell->type = acc.type;
+  accCell->intValue = acc.bits;
+  DISPATCH_PLAIN();
+  // The tails: "mov X, D" stored from the same value, unless X holds a text,
+  // which the mov alone releases; "push D" as push copies it.
+CHAIN_MOV:
+CHAIN_MOV_RET: {
+    accCell->type = acc.type;
+    accCell->intValue = acc.bits;
+    vm_value* x = plainCell(pc->refs[0], frame);
+    if (x->type == OP_TYPE_STRING) DISPATCH();
+    x->type = acc.type;
+    x->intValue = acc.bits;
+    if (pc->chain == script::RunChain::MOV) NEXT();
+    DO_RET();
+    DISPATCH();
+  }
+CHAIN_PUSH: {
+    accCell->type = acc.type;
+    accCell->intValue = acc.bits;
+    if (top_ >= size_ || cells_[top_].type == OP_TYPE_STRING) DISPATCH();
+    vm_value& cell = cells_[top_++];
+    cell.type = acc.type;
+    cell.intValue = acc.bits;
+    NEXT();
   }
   // The single-operation runs, a handler for each shape (VELMORA_RUN_CODES).
   // Where an operand is no number, or D or X holds a text, the instructions
@@ -397,7 +446,6 @@ dispatch:
       vm_value& cell = cells_[top_++];                                           \
       cell.type = r.type;                                                        \
       cell.intValue = r.bits;                                                    \
-      cell.extra = d->extra;                                                     \
       NEXT();                                                                    \
     }                                                                            \
     vm_value* x = plainCell(pc->refs[0], frame);                                 \
@@ -459,26 +507,34 @@ check: {
     vm_instr* jump = pc->next;
     DO_BRANCH_AND_DISPATCH(jump);
   }
-  CASE(ADD_THEN_BRANCH) {
-    WATCH();
-    vm_value* d = plainCell(pc->refs[0], frame);
-    const vm_value* s = plainCell(pc->refs[1], frame);
-    vm_instr* jump = pc->next;
-    const vm_value* left = plainCell(jump->refs[0], frame);
-    const vm_value* right = plainCell(jump->refs[1], frame);
-    if ((d->type | s->type) != OP_TYPE_INT) DISPATCH_PLAIN();
-    d->intValue = wrapAdd(d->intValue, s->intValue);
-    if ((left->type | right->type) != OP_TYPE_INT) {
-      pc = jump;
-      DISPATCH();
-    }
-    if (intJumpTaken(jump->op, left->intValue, right->intValue)) {
-      pc = jump->target;
-      DISPATCH();
-    }
-    pc = jump->next;
-    DISPATCH();
+#define VELMORA_ADD_THEN(JUMP, INT_TEST)                          \
+  CASE(ADD_THEN_##JUMP) {                                         \
+    WATCH();                                                      \
+    vm_value* d = plainCell(pc->refs[0], frame);                  \
+    const vm_value* s = plainCell(pc->refs[1], frame);            \
+    vm_instr* jump = pc->next;                                    \
+    const vm_value* left = plainCell(jump->refs[0], frame);       \
+    const vm_value* right = plainCell(jump->refs[1], frame);      \
+    if ((d->type | s->type) != OP_TYPE_INT) DISPATCH_PLAIN();     \
+    d->intValue = wrapAdd(d->intValue, s->intValue);              \
+    if ((left->type | right->type) != OP_TYPE_INT) {              \
+      pc = jump;                                                  \
+      DISPATCH();                                                 \
+    }                                                             \
+    if (left->intValue INT_TEST right->intValue) {                \
+      pc = jump->target;                                          \
+      DISPATCH();                                                 \
+    }                                                             \
+    pc = jump->next;                                              \
+    DISPATCH();                                                   \
   }
+  VELMORA_ADD_THEN(JE, ==)
+  VELMORA_ADD_THEN(JNE, !=)
+  VELMORA_ADD_THEN(JG, >)
+  VELMORA_ADD_THEN(JL, <)
+  VELMORA_ADD_THEN(JGE, >=)
+  VELMORA_ADD_THEN(JLE, <=)
+#undef VELMORA_ADD_THEN
   CASE(MOV_THEN_RET) DO_MOV(pc); DO_RET(); DISPATCH();
   CASE(ADD) mixedArith(*WRITE(0), *READ(1), wrapAdd, [](float a, float b) { return a + b; }); NEXT();
   CASE(SUB) mixedArith(*WRITE(0), *READ(1), wrapSub, [](float a, float b) { return a - b; }); NEXT();
@@ -612,4 +668,5 @@ check: {
 #undef WATCH
 #undef DISPATCH_PLAIN
 #undef NEXT
+#undef CHAIN
 }

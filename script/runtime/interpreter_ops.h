@@ -2,10 +2,12 @@
 #pragma once
 
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/saturating.h"
 #include "base/xLogFile.h"
@@ -78,6 +80,15 @@ inline bool runStep(Code op, Number& v, Number s) {
         v.bits = s.bits == -1 ? 0 : v.bits % s.bits;
         return true;
       default: v = Number::ofFloat(static_cast<float>(v.bits) / static_cast<float>(s.bits)); return true;
+    }
+  }
+  if ((v.type & s.type) == OP_TYPE_FLOAT && op != Code::MOD) {  // both floats
+    float x = v.f(), y = s.f();
+    switch (op) {
+      case Code::ADD: v.bits = std::bit_cast<std::int32_t>(x + y); return true;
+      case Code::SUB: v.bits = std::bit_cast<std::int32_t>(x - y); return true;
+      case Code::MUL: v.bits = std::bit_cast<std::int32_t>(x * y); return true;
+      default: v.bits = std::bit_cast<std::int32_t>(x / y); return true;
     }
   }
   if (op == Code::MOD) {
@@ -193,16 +204,26 @@ inline float mathFunction(Code op, float x) {
 
 // False, D left as it was, when a string D would grow past kMaxStringLength.
 [[nodiscard]] inline bool doConcat(vm_value& d, const vm_value& s) {
-  if (d.type == OP_TYPE_STRING && s.type == OP_TYPE_STRING &&
-      d.text.size() + s.text.size() > script::kMaxStringLength) [[unlikely]] {
-    return false;  // before the copy of S: S may be as long as D
+  if (d.type == OP_TYPE_STRING) {
+    // The tail as a view: S's own text (S may be D, or share its text:
+    // appendText copies first), an integer's digits, or S's text made.
+    char digits[16];
+    std::string made;
+    std::string_view tail;
+    if (s.type == OP_TYPE_STRING) {
+      tail = s.textView();
+    } else if (s.type == OP_TYPE_INT) {
+      tail = std::string_view(digits, std::to_chars(digits, digits + sizeof digits, s.intValue).ptr);
+    } else {
+      made = s.asText();
+      tail = made;
+    }
+    if (d.textLength() + tail.size() > script::kMaxStringLength) [[unlikely]] return false;
+    d.appendText(tail);
+    return true;
   }
-  std::string tail = s.type == OP_TYPE_STRING ? s.text : s.asText();  // a copy: s may be d
+  std::string tail = s.asText();
   switch (d.type) {
-    case OP_TYPE_STRING:
-      if (d.text.size() + tail.size() > script::kMaxStringLength) [[unlikely]] return false;
-      d.text += tail;
-      break;
     case OP_TYPE_INT: d.intValue = script::textToInt(script::intToText(d.intValue) + tail); break;
     case OP_TYPE_FLOAT:
       d.floatValue = script::textToFloat(script::floatToTwoDecimalText(d.floatValue) + tail);
@@ -213,26 +234,29 @@ inline float mathFunction(Code op, float x) {
 }
 
 inline void doGetChar(vm_value& d, const vm_value& s, const vm_value& index) {
-  std::string text = s.asText();
+  std::string converted = s.type == OP_TYPE_STRING ? std::string() : s.asText();
+  std::string_view text = s.type == OP_TYPE_STRING ? s.textView() : std::string_view(converted);
   std::int32_t i = toInt(index);
   if (i < 0 || static_cast<std::size_t>(i) >= text.size()) {
     WriteLog("Warning: %s\n", "Error char index");
-    d.setString(std::string());
+    d.setString({});
     return;
   }
-  d.setString(std::string(1, text[static_cast<std::size_t>(i)]));
+  char c = text[static_cast<std::size_t>(i)];  // before the store: s may be d
+  d.setString(std::string_view(&c, 1));
 }
 
 inline void doSetChar(vm_value& d, const vm_value& index, const vm_value& s) {
   if (d.type != OP_TYPE_STRING) return;
   std::int32_t i = toInt(index);
-  if (i < 0 || static_cast<std::size_t>(i) >= d.text.size()) {
+  if (i < 0 || static_cast<std::size_t>(i) >= d.textLength()) {
     WriteLog("Warning: %s\n", "Error char index");
     return;
   }
-  std::string source = s.asText();
-  if (source.empty()) d.text.resize(static_cast<std::size_t>(i));  // the terminator cuts the text
-  else d.text[static_cast<std::size_t>(i)] = source[0];
+  std::string converted = s.type == OP_TYPE_STRING ? std::string() : s.asText();
+  std::string_view source = s.type == OP_TYPE_STRING ? s.textView() : std::string_view(converted);
+  if (source.empty()) d.truncateText(static_cast<std::size_t>(i));  // the terminator cuts the text
+  else d.setCharAt(static_cast<std::size_t>(i), source[0]);
 }
 
 // The arithmetic of a fused run: add, sub, mul, div, mod on D and S, inc and
@@ -274,7 +298,7 @@ inline Order compare(const vm_value& a, const vm_value& b, bool textAllowed) {
     return x < y ? Order::Less : x > y ? Order::Greater : Order::Equal;
   }
   if (a.type == OP_TYPE_STRING && textAllowed) {
-    bool equal = b.type == OP_TYPE_STRING ? a.text == b.text : a.text == b.asText();
+    bool equal = b.type == OP_TYPE_STRING ? a.sameText(b) : a.textView() == b.asText();
     return equal ? Order::Equal : Order::Unordered;
   }
   return Order::NotComparable;

@@ -93,7 +93,24 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
                                  static_cast<int>(at->runTail));
       }
     }
-    return Code::ARITH_RUN;
+    // A run that starts inside this one (a jump's target) has the same D
+    // and gives its instructions the same roles, or, past the length cap, a
+    // later end: the first role given stands, as each is right on its own.
+    auto give = [](vm_instr& instr, script::RunChain role) {
+      if (instr.chain == script::RunChain::COUNT) instr.chain = role;
+    };
+    bool tail = at->runTail != script::RunTail::None;
+    vm_instr* step = at + (at->runHead == script::RunHead::None ? 0 : 1);
+    for (int k = 0; k < length; ++k, ++step) {
+      int op = static_cast<int>(step->op) - static_cast<int>(Code::ADD);  // add sub mul div mod
+      give(*step, static_cast<script::RunChain>(op + (k + 1 == length && !tail ? 5 : 0)));
+    }
+    if (tail) {
+      give(*step, at->runTail == script::RunTail::Push     ? script::RunChain::PUSH
+                  : at->runTail == script::RunTail::MovRet ? script::RunChain::MOV_RET
+                                                           : script::RunChain::MOV);
+    }
+    return static_cast<Code>(static_cast<int>(Code::ARITH_RUN_N) + static_cast<int>(at->runHead));
   }
   switch (at->op) {
     case Code::MOV:
@@ -124,7 +141,9 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
       if (isConditionalJump(*at->next)) {
         bool plain = !isPath(at->refs[0]) && !isPath(at->refs[1]) && !isPath(at->next->refs[0]) &&
                      !isPath(at->next->refs[1]);
-        return at->op == Code::ADD && plain ? Code::ADD_THEN_BRANCH : Code::STEP_THEN_BRANCH;
+        if (at->op != Code::ADD || !plain) return Code::STEP_THEN_BRANCH;
+        return static_cast<Code>(static_cast<int>(Code::ADD_THEN_JE) + static_cast<int>(at->next->op) -
+                                 static_cast<int>(Code::JE));
       }
       break;
     default: break;

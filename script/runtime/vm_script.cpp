@@ -93,6 +93,7 @@ int vm_script::loadAssembled(const AssembledScript& s) {
       funcs_.push_back(std::move(func));
     }
     frames_.resize(static_cast<std::size_t>(size_) / 2 + 1);
+    frameLimit_ = frames_.size();
     frameCount_ = 0;
     prepareCode(s);
   } catch (const std::bad_alloc&) {
@@ -122,7 +123,7 @@ void vm_script::releaseContents() {
   spellingCache_.clear();
   std::vector<vm_value>().swap(hostArgs_);
   std::vector<CallRecord>().swap(frames_);
-  frameCount_ = 0;
+  frameCount_ = frameLimit_ = 0;
   top_ = base_ = 0;
 }
 
@@ -167,7 +168,7 @@ void vm_script::unwindTo(std::size_t depth) {
   const CallRecord& entry = frames_[depth];  // the call that started at [depth]
   top_ = entry.topAfter;
   base_ = entry.savedBase;
-  ip_ = entry.returnIp;
+  ip_ = entry.hostIp();
   frameCount_ = depth;
 }
 
@@ -304,7 +305,7 @@ void vm_script::returnFromHost(int declared, vm_value result) {
   // A script's host call loses its arguments when it ends (callHost).
   if (hostName_ == nullptr) dropHostArgs(hostArgBase_);
   hostReturned_ = true;
-  if (result.type == OP_TYPE_STRING && result.text.size() > script::kMaxStringLength) {
+  if (result.type == OP_TYPE_STRING && result.textLength() > script::kMaxStringLength) {
     failHostCall(script::kStringTooLong);
     return;
   }

@@ -51,7 +51,12 @@ enum class Code : std::uint16_t {
 #include "script/runtime/opcodes.def"
 #undef OP
   END_OF_CODE,       // after the last instruction: ends the call
-  ARITH_RUN,         // [mov D, A; | pop D;] add/sub/mul/div/mod D, B ... [; mov X, D | push D]
+  // [mov D, A; | pop D;] add/sub/mul/div/mod D, B ... [; mov X, D | push D]:
+  // the head (N none, M the mov, P the pop), then each instruction of the
+  // run by its RunChain, D's value kept in registers until the run ends.
+  ARITH_RUN_N,
+  ARITH_RUN_M,
+  ARITH_RUN_P,
   // The same with one add, sub, mul or div, the common binary expression:
   // one code per shape (see VELMORA_RUN_CODES).
 #define VELMORA_RUN_CODE(OP, HEAD, TAIL) RUN_##OP##_##HEAD##TAIL,
@@ -61,7 +66,14 @@ enum class Code : std::uint16_t {
   PUSH2_THEN_POP2,   // push A; push B; pop P; pop Q
   PUSH_RUN,          // push A; push B ... [; call F]: a call's arguments
   STEP_THEN_BRANCH,  // add/sub D, S or inc/dec D, then the conditional jump it goes on to
-  ADD_THEN_BRANCH,   // the same for add on plain operands, integers inline: a loop's step and test
+  // The same for add on plain operands, integers inline, one code per jump:
+  // a loop's step and test.
+  ADD_THEN_JE,
+  ADD_THEN_JNE,
+  ADD_THEN_JG,
+  ADD_THEN_JL,
+  ADD_THEN_JGE,
+  ADD_THEN_JLE,
   MOV_THEN_RET,      // mov X, Y; ret
   CODE_COUNT,
 };
@@ -114,6 +126,16 @@ struct HostCall {
 enum class RunHead : std::uint8_t { None, Mov, Pop };
 enum class RunTail : std::uint8_t { None, Mov, MovRet, Push };  // MovRet: the mov, then ret
 
+// What an instruction does inside an arithmetic run of two operations or
+// more, after the run's head: its operation, then the run's next instruction
+// (or, _END, D stored and the code after the run); or the run's tail.
+enum class RunChain : std::uint8_t {
+  ADD, SUB, MUL, DIV, MOD,
+  ADD_END, SUB_END, MUL_END, DIV_END, MOD_END,
+  MOV, MOV_RET, PUSH,
+  COUNT,
+};
+
 // Whether loads fuse runs of instructions (on by default). Tests turn it off
 // to compare fused and unfused runs of the same code.
 void setFusedCodes(bool on);
@@ -149,12 +171,14 @@ struct vm_instr {
   script::Code code = script::Code::PARAM;  // what the dispatch runs: op, or a fused code
   script::Code op = script::Code::PARAM;    // the instruction itself
   std::uint8_t operandCount = 0;
-  // ARITH_RUN: a "mov X, D" of the result follows; PUSH_THEN_POP: a mov
-  // stands between the push and the pop; PUSH_RUN: a call follows.
+  // PUSH_THEN_POP: a mov stands between the push and the pop; PUSH_RUN: a
+  // call follows.
   bool withMov = false;
-  // ARITH_RUN: the arithmetic instructions of the run; PUSH_RUN: the pushes.
+  // The arithmetic instructions of a run (at load); PUSH_RUN: the pushes.
   std::uint8_t runLength = 0;
-  // ARITH_RUN: what comes before and after the arithmetic.
+  // What this instruction does inside an arithmetic run's chain.
+  script::RunChain chain = script::RunChain::COUNT;
+  // A run's head: what comes before and after the arithmetic (at load).
   script::RunHead runHead = script::RunHead::None;
   script::RunTail runTail = script::RunTail::None;
   const void* handler = nullptr;  // threaded dispatch: the label of [code]
@@ -268,12 +292,15 @@ class vm_script {
   static constexpr int kStateEmpty = 2;
 
   // The C++ record of one call; ret and every unwind trust it, not the marker cells.
+  // Sixteen bytes: a call started by callFunc keeps the IP to restore as
+  // -2 - IP (IPs are -1 or more, script return IPs 0 or more).
   struct CallRecord {
     std::int32_t func;
     std::int32_t returnIp;
     std::int32_t savedBase;
     std::int32_t topAfter;  // top once the call is gone (arguments removed)
-    bool host;              // started by callFunc
+    bool host() const { return returnIp < 0; }
+    std::int32_t hostIp() const { return -2 - returnIp; }
   };
   // Stopped: the game was asked to stop (a signal, the window closed).
   enum class RunResult { Returned, Exited, Aborted, Unloaded, Stopped };
@@ -294,24 +321,23 @@ class vm_script {
   // The frame's cells and a call record: every frame takes two cells or
   // more, so the records (half the stack's size) cannot run out first.
   bool frameFits(const vm_func& f, std::int64_t extraCells) const {
-    return std::int64_t{top_} + extraCells + f.localSize + 2 <= std::int64_t{size_} && frameCount_ < frames_.size();
+    return std::int64_t{top_} + extraCells + f.localSize + 2 <= std::int64_t{size_} && frameCount_ < frameLimit_;
   }
   // Inline: the interpreter's call runs it for every script call.
   void pushFrame(int func, std::int32_t returnIp, bool host, std::int32_t topAfter) {
     const vm_func& f = funcs_[static_cast<std::size_t>(func)];
-    frames_[frameCount_++] = CallRecord{func, returnIp, base_, topAfter, host};
+    frames_[frameCount_++] = CallRecord{func, host ? -2 - returnIp : returnIp, base_, topAfter};
     // Marker cells keep the documented layout; nothing reads them back.
-    setMarker(cells_[top_], OP_TYPE_NULL, returnIp, 0);
+    setMarker(cells_[top_], OP_TYPE_NULL, returnIp);
     top_ += f.localSize + 2;
-    setMarker(cells_[top_ - 1], host ? OP_TYPE_HOST_FRAME : OP_TYPE_NULL, func, base_);
+    setMarker(cells_[top_ - 1], host ? OP_TYPE_HOST_FRAME : OP_TYPE_NULL, func);
     base_ = top_;
   }
-  // A frame marker cell: {tag, value, extra}, releasing a text the cell held.
-  static void setMarker(vm_value& cell, std::int32_t type, std::int32_t value, std::int32_t extra) {
+  // A frame marker cell: {tag, value}, releasing a text the cell held.
+  static void setMarker(vm_value& cell, std::int32_t type, std::int32_t value) {
     if (vm_value::holdsText(cell.type)) cell.clear();
     cell.type = type;
     cell.intValue = value;
-    cell.extra = extra;
   }
   void unwindTo(std::size_t depth);
   void finishCall();
@@ -392,6 +418,7 @@ class vm_script {
   // records are allocated once, at load.
   std::vector<CallRecord> frames_;
   std::size_t frameCount_ = 0;
+  std::size_t frameLimit_ = 0;  // frames_.size(), kept for the call's check
   vm_value scratch_;  // target of dropped out-of-range writes
 
   bool lastCallCompleted_ = false;

@@ -75,7 +75,7 @@ TEST_F(HostTest, TheStoreKeepsTheLastValuePerCaseSensitiveKey) {
   vm_value f = call("floats");
   EXPECT_EQ(f.type, OP_TYPE_FLOAT);
   EXPECT_FLOAT_EQ(f.floatValue, 2.5f);
-  EXPECT_EQ(call("texts").text, "12abc||7");
+  EXPECT_EQ(call("texts").textView(), "12abc||7");
   // Lookups never insert.
   EXPECT_EQ(globalVariableMap.count("none"), 0u);
 }
@@ -85,13 +85,13 @@ TEST_F(HostTest, TheStoreOutlivesItsScripts) {
   call("store");
   manager()->resetScriptGroup(group_);
   loadStoreScript();
-  EXPECT_EQ(call("texts").text, "12abc||7");
+  EXPECT_EQ(call("texts").textView(), "12abc||7");
 }
 
 TEST_F(HostTest, ArgumentsAreReadInScriptOrderAndMissingOnesReadEmpty) {
   loadStoreScript();
-  EXPECT_EQ(call("describe").text, "3/0.500000/x");
-  EXPECT_EQ(call("describeNone").text, "0/0.000000/");
+  EXPECT_EQ(call("describe").textView(), "3/0.500000/x");
+  EXPECT_EQ(call("describeNone").textView(), "0/0.000000/");
 }
 
 TEST_F(HostTest, BadGroupFamilies) {

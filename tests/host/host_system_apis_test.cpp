@@ -185,15 +185,15 @@ TEST_F(HostSystemTest, ConfigIsReadAndWrittenButNeverBroken) {
   call("iniWrite");
   EXPECT_EQ(call("iniInt").intValue, 17);
   EXPECT_FLOAT_EQ(call("iniFloat").floatValue, 2.75f);
-  EXPECT_EQ(call("iniString").text, "Velmora");
-  EXPECT_EQ(call("iniDefault").text, "def");
+  EXPECT_EQ(call("iniString").textView(), "Velmora");
+  EXPECT_EQ(call("iniDefault").textView(), "def");
   EXPECT_EQ(xSystem::getInstance()->getIniInt("STG", "StageCleared", 0), 1);  // the game sees it
 
   const std::string before = dir_.read("config.ini");
   globalVariableMap["cr"] = "a\rb";
   call("iniBad");
   EXPECT_EQ(dir_.read("config.ini"), before);
-  EXPECT_EQ(call("iniString").text, "Velmora");
+  EXPECT_EQ(call("iniString").textView(), "Velmora");
   std::string log = this->log();
   EXPECT_NE(log.find("host_Ini_SetFloat: refused [X\\nY] a\n"), std::string::npos);  // one line in the log
   int refused = 0;

@@ -1,4 +1,4 @@
-// The script runner: its result on stdout, and failure when the call did not complete.
+// The script runner: its result on stdout, and failure, with no result, when the call did not complete.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -20,9 +20,9 @@ TEST(RunScript, ACallEndedByAnErrorIsAFailure) {
   ScopedTempDir dir;
   dir.write("a.vkscript", "func three() { return 3; }\nfunc deep() { return deep(); }\n");
   ASSERT_EQ(runScript("a.vkscript three"), 0);
-  EXPECT_EQ(dir.read("out.txt").rfind("result: 3\n", 0), 0u) << dir.read("out.txt");
+  EXPECT_NE(dir.read("out.txt").find("\nresult: 3\n"), std::string::npos) << dir.read("out.txt");
   EXPECT_EQ(runScript("a.vkscript deep"), 1);
-  EXPECT_EQ(dir.read("out.txt"), "");
+  EXPECT_EQ(dir.read("out.txt").find("result:"), std::string::npos) << dir.read("out.txt");
   EXPECT_NE(dir.read("err.txt").find("run_script: the call of deep did not complete"), std::string::npos)
       << dir.read("err.txt");
 }

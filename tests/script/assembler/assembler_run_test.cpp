@@ -73,7 +73,7 @@ class AssemblerRun : public ::testing::Test {
   void expectString(int index, const std::string& value) {
     SCOPED_TRACE("cell " + std::to_string(index));
     ASSERT_EQ(cell(index).type, OP_TYPE_STRING);
-    EXPECT_EQ(cell(index).text, value);
+    EXPECT_EQ(cell(index).textView(), value);
   }
 
   ScopedTempDir dir_;
@@ -353,7 +353,7 @@ TEST_F(AssemblerRun, FusedMoveAndArithmeticMatchTheSeparateInstructions) {
     if (fused[i].type == OP_TYPE_FLOAT) {
       EXPECT_EQ(fused[i].floatValue, apart[i].floatValue);
     }
-    EXPECT_EQ(fused[i].text, apart[i].text);
+    EXPECT_EQ(fused[i].textView(), apart[i].textView());
   }
   EXPECT_EQ(apart[0].intValue, 7);
   EXPECT_EQ(apart[2].intValue, INT32_MIN);
@@ -475,7 +475,7 @@ TEST_F(AssemblerRun, RandomListingsRunAlikeFusedAndPlain) {
       gGroup = group_.get();
     }
     auto show = [](const vm_value& v) {
-      return std::to_string(v.type) + ":" + (v.type == OP_TYPE_STRING ? v.text : std::to_string(v.intValue));
+      return std::to_string(v.type) + ":" + (v.type == OP_TYPE_STRING ? std::string(v.textView()) : std::to_string(v.intValue));
     };
     std::string diff;
     auto compare = [&](const std::string& what, const vm_value& plain, const vm_value& fusedValue) {

@@ -154,7 +154,7 @@ std::string Runner::global(const std::string& name, int index) const {
           std::snprintf(text, sizeof text, "%.9g", double(value.floatValue));
           return std::string("f:") + text;
         }
-        case OP_TYPE_STRING: return "s:" + value.text;
+        case OP_TYPE_STRING: return "s:" + std::string(value.textView());
         default: return "null";
       }
     }

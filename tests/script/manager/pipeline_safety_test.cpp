@@ -106,7 +106,7 @@ func strings() { return htPair(htPair("a", htTwice(2)), htPair(htTwice(3), "b"))
   ASSERT_TRUE(manager()->callFunc("ints", g, t));
   EXPECT_EQ(retval(g, t).intValue, 10);  // 1 -> 2 -> 4, + 1, -> 10
   ASSERT_TRUE(manager()->callFunc("strings", g, t));
-  EXPECT_EQ(retval(g, t).text, "a|4|6|b");
+  EXPECT_EQ(retval(g, t).textView(), "a|4|6|b");
 }
 
 }  // namespace

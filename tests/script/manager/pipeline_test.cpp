@@ -135,7 +135,7 @@ func point() {
   return p.x * 100 + p.y[0] * 10 + p.y[1];
 }
 )";
-  EXPECT_EQ(run(source, "text").text, "abcd5");
+  EXPECT_EQ(run(source, "text").textView(), "abcd5");
   EXPECT_EQ(runInt(source, "squares"), 30);
   EXPECT_EQ(runInt(source, "point"), 374);
 }
@@ -170,7 +170,7 @@ func unused() { var r = htRecord(1, 2, 3); return r; }
   vm_value half = run(source, "floats");
   EXPECT_EQ(half.type, OP_TYPE_FLOAT);
   EXPECT_FLOAT_EQ(half.floatValue, 2.5f);
-  EXPECT_EQ(run(source, "strings").text, "v:5:2.500000");
+  EXPECT_EQ(run(source, "strings").textView(), "v:5:2.500000");
   // A host function that hands back nothing leaves int 0; numbers read as text.
   EXPECT_EQ(runInt(source, "unused"), 0);
   EXPECT_EQ(gRecorded.s, "3");

@@ -320,7 +320,7 @@ func get() { return seen; }
   manager()->callCurrFunc("bullet");
   EXPECT_FLOAT_EQ(retval(g, t).floatValue, 123.0f);
   ASSERT_TRUE(manager()->callFunc("get", g, t));
-  EXPECT_EQ(retval(g, t).text, "(1.000000,2.000000,3.000000");
+  EXPECT_EQ(retval(g, t).textView(), "(1.000000,2.000000,3.000000");
 
   // An unknown name, too few and too many arguments: the stack stays as it was.
   vm_script* thread = manager()->getScriptGroup(g)->getThread(t);

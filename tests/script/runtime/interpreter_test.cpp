@@ -33,7 +33,7 @@ void expectFloat(const vm_value& v, float expected, const char* what) {
 
 void expectText(const vm_value& v, const std::string& expected, const char* what) {
   EXPECT_EQ(v.type, OP_TYPE_STRING) << what;
-  EXPECT_EQ(v.text, expected) << what;
+  EXPECT_EQ(v.textView(), expected) << what;
 }
 
 }  // namespace
@@ -171,6 +171,68 @@ TEST_F(Interpreter, Strings) {
   EXPECT_NE(log.find("Warning: Error char index"), std::string::npos);
   EXPECT_NE(log.find("Warning: Invalid concat a string to a nonstring value, break"), std::string::npos);
   EXPECT_NE(log.find("printed text"), std::string::npos);
+}
+
+// Copies of a value share its text until one is written: a write changes
+// the value written alone, never a copy, the constant or the stack cell the
+// value was popped from.
+TEST_F(Interpreter, SharedTextsChangeOnlyWhereWritten) {
+  ProgramBuilder b(16);
+  b.func("T");
+  FileOperand abc = b.str("abc");
+  auto mov = [&](int d, FileOperand s) { b.emit(Op::MOV, {M(d), s}); };
+  mov(0, abc), mov(1, M(0)), b.emit(Op::CONCAT, {M(1), b.str("x")});
+  mov(2, M(0)), b.emit(Op::SETCHAR, {M(2), I(0), b.str("X")});
+  mov(3, M(0)), b.emit(Op::SETCHAR, {M(3), I(1), M(15)});  // M(15) unset: cuts
+  mov(4, abc), b.emit(Op::CONCAT, {M(4), b.str("d")}), mov(5, M(4));  // 4 owns a block with room
+  b.emit(Op::CONCAT, {M(4), b.str("e")}), b.emit(Op::SETCHAR, {M(5), I(0), b.str("Y")});
+  mov(6, abc), b.emit(Op::PUSH, {M(6)}), b.emit(Op::POP, {M(6)}), b.emit(Op::CONCAT, {M(6), b.str("y")});
+  mov(7, abc), b.emit(Op::CONCAT, {M(7), M(7)}), mov(7, M(7)), b.emit(Op::CONCAT, {M(7), M(7)});
+  mov(8, b.str("a")), b.emit(Op::CONCAT, {M(8), b.str("bc")}), mov(9, M(8)), mov(8, I(0));
+  // Equal texts in two blocks, and a text against its own prefix.
+  auto equal = [&](int d, FileOperand l, FileOperand r) {
+    mov(d, I(1));
+    int jump = b.emit(Op::JE, {l, r, Lbl(0)});
+    mov(d, I(0));
+    b.patch(jump, 2, b.here());
+  };
+  equal(10, M(9), abc), equal(11, M(1), M(0)), equal(12, M(0), abc);
+  mov(13, abc);
+  b.emit(Op::RET);
+  vm_script& t = runT(b);
+  const std::pair<int, const char*> texts[] = {{0, "abc"},   {1, "abcx"}, {2, "Xbc"},  {3, "a"},
+                                               {4, "abcde"}, {5, "Ybcd"}, {6, "abcy"}, {7, "abcabcabcabc"},
+                                               {9, "abc"},   {13, "abc"}};
+  for (auto [cell, text] : texts) expectText(t.cellAt(cell), text, ("cell " + std::to_string(cell)).c_str());
+  expectText(t.cellAt(16 + 2), "abc", "the popped stack cell");
+  expectInt(t.cellAt(8), 0, "a text overwritten by a number");
+  expectInt(t.cellAt(10), 1, "equal texts of two blocks");
+  expectInt(t.cellAt(11), 0, "a text and its prefix");
+  expectInt(t.cellAt(12), 1, "a copy and its constant");
+}
+
+TEST(Value, CopiesMovesAndSelfWritesKeepTheirTexts) {
+  vm_value a = vm_value::makeString("abc");
+  vm_value copy = a;
+  vm_value moved = std::move(copy);
+  EXPECT_EQ(copy.type, OP_TYPE_STRING);
+  EXPECT_EQ(copy.textView(), "");
+  const vm_value& same = a;
+  a = same;
+  a.assignKeepExtra(std::move(a));
+  a.setString(a.textView().substr(1));
+  EXPECT_EQ(a.textView(), "bc");
+  a.appendText(a.textView());
+  a.appendText(std::string(40, 'z'));  // outgrows the block
+  a.appendText(a.textView());          // and again, from its own bytes
+  std::string twice = "bcbc" + std::string(40, 'z');
+  EXPECT_EQ(a.textView(), twice + twice);
+  moved.setInt(3);
+  copy = vm_value::makeString("kept");
+  moved = copy;
+  copy.clear();
+  EXPECT_EQ(moved.textView(), "kept");
+  EXPECT_EQ(vm_value::makeString("").textView(), "");
 }
 
 TEST_F(Interpreter, EveryComparisonReportsThroughTheHost) {

@@ -293,14 +293,14 @@ TEST_F(VmFaults, ADoublingTextEndsTheCallAtTheLimit) {
     gResidentAtStart = residentBytes();
     int top = t.top(), base = t.frameBase(), ip = t.ip();
     if (!t.callFunc("GROW") || t.lastCallCompleted()) return 1;
-    std::fprintf(stderr, "%zu bytes after %d doublings, %d boxes\n", t.cellAt(0).text.size(), t.cellAt(1).intValue,
+    std::fprintf(stderr, "%zu bytes after %d doublings, %d boxes\n", t.cellAt(0).textLength(), t.cellAt(1).intValue,
                  errorBoxesWith("Script VM Error: String too long"));
-    if (t.cellAt(0).text.size() != script::kMaxStringLength || t.cellAt(1).intValue != 23) return 2;
+    if (t.cellAt(0).textLength() != script::kMaxStringLength || t.cellAt(1).intValue != 23) return 2;
     if (errorBoxesWith("Script VM Error: String too long") != 1) return 4;
     if (t.top() != top || t.frameBase() != base || t.ip() != ip) return 5;
-    if (!t.callFunc("number") || t.lastCallCompleted() || t.cellAt(0).text.size() != script::kMaxStringLength) return 7;
+    if (!t.callFunc("number") || t.lastCallCompleted() || t.cellAt(0).textLength() != script::kMaxStringLength) return 7;
     if (errorBoxesWith("Script VM Error: String too long") != 2) return 8;
-    if (!t.callFunc("again") || !t.lastCallCompleted() || t.cellAt(0).text != "x5") return 6;
+    if (!t.callFunc("again") || !t.lastCallCompleted() || t.cellAt(0).textView() != "x5") return 6;
     return 0;
   });
   EXPECT_TRUE(ranCleanly(child));
@@ -324,8 +324,8 @@ TEST_F(VmFaults, AHostTextPastTheLimitEndsTheCall) {
   EXPECT_TRUE(group_->callFunc(thread_, "T"));
   EXPECT_FALSE(t.lastCallCompleted());
   EXPECT_EQ(errorBoxesWith("Script VM Error: String too long"), 1);
-  EXPECT_EQ(t.cellAt(0).text, "kept");
-  EXPECT_LE(t.retval().text.size(), script::kMaxStringLength);
+  EXPECT_EQ(t.cellAt(0).textView(), "kept");
+  EXPECT_LE(t.retval().textLength(), script::kMaxStringLength);
   EXPECT_EQ(t.hostArgCount(), 0u);
   EXPECT_EQ(t.top(), top);
   EXPECT_TRUE(group_->callFunc(thread_, "ok"));

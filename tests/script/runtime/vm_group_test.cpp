@@ -97,7 +97,7 @@ TEST_F(ScriptGroup, InvalidThreadsGiveDefaults) {
   EXPECT_NE(logText().find("Invalid script thread index"), std::string::npos);
   group_->returnStringFromHost(t, 0, nullptr);  // no text is ""
   EXPECT_EQ(group_->getThread(t)->retval().type, OP_TYPE_STRING);
-  EXPECT_EQ(group_->getThread(t)->retval().text, "");
+  EXPECT_EQ(group_->getThread(t)->retval().textView(), "");
 }
 
 TEST_F(ScriptGroup, RegistryMatchesNamesWithoutCaseAndReplaces) {
