@@ -184,7 +184,7 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
 #define READ(k) READ_OF(pc, k)
 #define WRITE(k) WRITE_OF(pc, k)
   // The work of single instructions, shared by their own codes and the fused ones.
-#define DO_MOV(instr) WRITE_OF(instr, 0)->assignKeepExtra(*READ_OF(instr, 1))
+#define DO_MOV(instr) WRITE_OF(instr, 0)->assign(*READ_OF(instr, 1))
 #define DO_PUSH(instr)                                         \
   do {                                                         \
     const vm_value* pushed = READ_OF(instr, 0);                \
@@ -196,10 +196,10 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
     vm_value* popped = WRITE_OF(instr, 0);                     \
     if (top_ >= 1) {                                           \
       /* a copy: the cell keeps its value for a later frame */ \
-      popped->assignKeepExtra(cells_[--top_]);                 \
+      popped->assign(cells_[--top_]);                 \
     } else {                                                   \
       vm_value v = pop(); /* reports the empty stack */        \
-      popped->assignKeepExtra(v);                              \
+      popped->assign(v);                              \
     }                                                          \
   } while (false)
 #define DO_ARITH(instr) arith((instr)->op, *WRITE_OF(instr, 0), instr->operandCount > 1 ? READ_OF(instr, 1) : nullptr)
@@ -243,9 +243,9 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
       return RunResult::Aborted;                                                                     \
     }                                                                                                \
     /* The return IP is the next index itself: it is kept in the frame's marker cell. */             \
-    pushFrame(func, static_cast<std::int32_t>((instr) - code) + 1, false, std::max(0, top_ - f.paramCount)); \
+    pushFrame(func, static_cast<std::int32_t>((instr)->refs[1]), false, std::max(0, top_ - f.paramCount)); \
     SYNC_FRAME();                                                                                    \
-    pc = code + f.entry;                                                                             \
+    pc = reinterpret_cast<vm_instr*>((instr)->refs[2]);                                              \
   } while (false)
 #if defined(__GNUC__) && !defined(VELMORA_SWITCH_DISPATCH)
   static const void* const kLabels[] = {

@@ -241,7 +241,7 @@ void vm_script::prepareCode(const script::AssembledScript& file) {
     for (int k = 0; k < std::min<int>(instr.operandCount, script::kMaxOperands); ++k) {
       const script::FileOperand& op = operandOf(instr, k);
       constants += op.type <= OP_TYPE_STRING ? 1 : 0;
-      paths += op.type == OP_TYPE_ARRAY_INDEX || op.type == OP_TYPE_STACK_INDEX ? 1 : 0;
+      paths += op.type == OP_TYPE_ARRAY_INDEX || (op.type == OP_TYPE_STACK_INDEX && plainRef(op.value) == 0) ? 1 : 0;
       hostCalls += op.type == OP_TYPE_HOST_CALL ? 1 : 0;
     }
   }
@@ -258,6 +258,13 @@ void vm_script::prepareCode(const script::AssembledScript& file) {
         instr.target = target == &instr ? &instr + 1 : target;
       }
     }
+  }
+  // A call keeps its return IP and its function's entry.
+  for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
+    vm_instr& instr = instrs_[i];
+    if (instr.op != Code::CALL) continue;
+    instr.refs[1] = static_cast<OperandRef>(i + 1);
+    instr.refs[2] = reinterpret_cast<OperandRef>(&instrs_[static_cast<std::size_t>(funcs_[instr.refs[0]].entry)]);
   }
   // The end marker falls nowhere: it ends the call.
   for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {

@@ -182,8 +182,9 @@ struct vm_instr {
   script::RunHead runHead = script::RunHead::None;
   script::RunTail runTail = script::RunTail::None;
   const void* handler = nullptr;  // threaded dispatch: the label of [code]
-  // Values as OperandRefs; for call the function's index, for callhost
-  // the address of its HostCall.
+  // Values as OperandRefs; for call the function's index, the return IP
+  // and the function's entry instruction, for callhost the address of its
+  // HostCall.
   script::OperandRef refs[3] = {0, 0, 0};
   // Where execution goes on when this instruction does not transfer control:
   // the next instruction, or where the jmp instructions from there lead

@@ -73,7 +73,7 @@ struct vm_value {
     return *this;
   }
   vm_value& operator=(vm_value&& v) noexcept {
-    assignKeepExtra(static_cast<vm_value&&>(v));
+    assign(static_cast<vm_value&&>(v));
     return *this;
   }
   ~vm_value() { release(text_); }
@@ -117,7 +117,7 @@ struct vm_value {
   // Copies tag, payload and text from [v], sharing the text. Safe when [v]
   // is this value. Values without texts copy inline.
   void assign(const vm_value& v) {
-    if (!neitherHoldsText(v)) {
+    if (!neitherHoldsText(v)) [[unlikely]] {
       script::TextBlock* t = v.text_;
       retain(t);  // before the release: [v] may hold the same block
       release(text_);
@@ -126,10 +126,8 @@ struct vm_value {
     type = v.type;
     intValue = v.intValue;
   }
-  // The interpreter's mov and pop: the same as assign.
-  void assignKeepExtra(const vm_value& v) { assign(v); }
   // The same, taking [v]'s text ([v] keeps its tag with an empty text).
-  void assignKeepExtra(vm_value&& v) {
+  void assign(vm_value&& v) {
     if (!neitherHoldsText(v) && &v != this) {
       release(text_);
       text_ = v.text_;
@@ -138,12 +136,10 @@ struct vm_value {
     type = v.type;
     intValue = v.intValue;
   }
-  // Whether this value and [v] are both integers or floats (tags 0 and 1).
-  bool bothNumbers(const vm_value& v) const { return ((type | v.type) & ~1) == 0; }
-  // Whether neither this value nor [v] has a text to share or release: both
-  // numbers (the common case, tested first), nulls or markers.
+  // Whether neither this value nor [v] has a text block to share or
+  // release: one test of both pointers (only a string holds a block).
   bool neitherHoldsText(const vm_value& v) const {
-    return bothNumbers(v) || (!holdsText(type) && !holdsText(v.type));
+    return (reinterpret_cast<std::uintptr_t>(text_) | reinterpret_cast<std::uintptr_t>(v.text_)) == 0;
   }
   void clear() {
     if (holdsText(type)) dropText();  // other tags never keep a text

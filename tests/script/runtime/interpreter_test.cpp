@@ -219,7 +219,7 @@ TEST(Value, CopiesMovesAndSelfWritesKeepTheirTexts) {
   EXPECT_EQ(copy.textView(), "");
   const vm_value& same = a;
   a = same;
-  a.assignKeepExtra(std::move(a));
+  a.assign(std::move(a));
   a.setString(a.textView().substr(1));
   EXPECT_EQ(a.textView(), "bc");
   a.appendText(a.textView());
