@@ -214,7 +214,7 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
                      ? intJumpTaken((instr)->op, left->intValue, right->intValue)      \
                      : jumpTaken((instr)->op, *left, *right);                          \
     if (taken) {                                                                       \
-      pc = (instr)->target;                                                            \
+      pc = (instr)->target();                                                            \
       DISPATCH();                                                                      \
     }                                                                                  \
     pc = (instr)->next;                                                                \
@@ -522,7 +522,7 @@ check: {
       DISPATCH();                                                 \
     }                                                             \
     if (left->intValue INT_TEST right->intValue) {                \
-      pc = jump->target;                                          \
+      pc = jump->target();                                          \
       DISPATCH();                                                 \
     }                                                             \
     pc = jump->next;                                              \
@@ -562,7 +562,7 @@ check: {
   }
   CASE(GETCHAR) doGetChar(*WRITE(0), *READ(1), *READ(2)); NEXT();
   CASE(SETCHAR) doSetChar(*WRITE(0), *READ(1), *READ(2)); NEXT();
-  CASE(JMP) WATCH(); pc = pc->target; DISPATCH();
+  CASE(JMP) WATCH(); pc = pc->target(); DISPATCH();
 #define VELMORA_JUMP(OPNAME, INT_TEST)                                                 \
   CASE(OPNAME) {                                                                       \
     WATCH();                                                                           \
@@ -571,7 +571,7 @@ check: {
     bool taken = (a->type | b->type) == OP_TYPE_INT ? a->intValue INT_TEST b->intValue \
                                                     : jumpTaken(Code::OPNAME, *a, *b); \
     if (taken) {                                                                       \
-      pc = pc->target;                                                                 \
+      pc = pc->target();                                                               \
       DISPATCH();                                                                      \
     }                                                                                  \
     pc = pc->next;                                                                     \

@@ -1,5 +1,7 @@
 // Load-time preparation of a thread's code for the interpreter: operand refs, jump targets, fused pairs.
 #include <algorithm>
+#include <span>
+#include <unordered_map>
 
 #include "script/runtime/number_text.h"
 #include "script/runtime/opcodes.h"
@@ -16,10 +18,6 @@ bool gFuse = true;
 // The deepest frame cell the interpreter reaches without a range check; a
 // deeper operand (only a hand-made file has one) takes the checked path.
 constexpr std::int32_t kMaxFramePadding = 4096;
-
-bool sameOperand(const script::FileOperand& a, const script::FileOperand& b) { return a == b; }
-
-const script::FileOperand& operandOf(const vm_instr& instr, int k) { return instr.operands->ops[k]; }
 
 // What a value read of an operand that names no value (never in a verified
 // file) reads.
@@ -39,7 +37,8 @@ bool isRunArith(Code op) {
 // A run of arithmetic on one destination, the shape of every binary
 // expression: [mov D, A; or pop D;] then arithmetic on D, [then mov X, D or
 // push D]. Computed in registers, so every operand must be plain (no
-// path). Returns the run's arithmetic instructions and sets its head and
+// path); plain operands name the same cell exactly when their refs are
+// equal (a constant is never a destination). Returns the run's arithmetic instructions and sets its head and
 // tail; 0 when there is no run of two instructions or more.
 int arithRun(vm_instr* at, const vm_instr* end) {
   at->runHead = script::RunHead::None;
@@ -53,17 +52,17 @@ int arithRun(vm_instr* at, const vm_instr* end) {
   } else if (!isRunArith(at->op) || isPath(at->refs[1])) {
     return 0;
   }
-  const script::FileOperand& d = operandOf(*at, 0);
+  const OperandRef d = at->refs[0];
   const vm_instr* next = at->runHead == script::RunHead::None ? at : at + 1;
   int length = 0;
   for (; next < end && length < 255 && isRunArith(next->op) && !isPath(next->refs[1]) &&
-         sameOperand(operandOf(*next, 0), d);
+         next->refs[0] == d;
        ++next) {
     ++length;
   }
-  if (next < end && next->op == Code::MOV && !isPath(next->refs[0]) && sameOperand(operandOf(*next, 1), d)) {
+  if (next < end && next->op == Code::MOV && !isPath(next->refs[0]) && next->refs[1] == d) {
     at->runTail = next->next->op == Code::RET ? script::RunTail::MovRet : script::RunTail::Mov;
-  } else if (next < end && next->op == Code::PUSH && sameOperand(operandOf(*next, 0), d)) {
+  } else if (next < end && next->op == Code::PUSH && next->refs[0] == d) {
     at->runTail = script::RunTail::Push;
   }
   int covered = length + (at->runHead != script::RunHead::None ? 1 : 0) + (at->runTail != script::RunTail::None ? 1 : 0);
@@ -154,7 +153,7 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
 // Follows jmp instructions from [at]; a cycle of them spins either way, so
 // a few steps are enough.
 vm_instr* skipJumps(vm_instr* at) {
-  for (int hops = 0; hops < 8 && at->op == Code::JMP; ++hops) at = at->target;
+  for (int hops = 0; hops < 8 && at->op == Code::JMP; ++hops) at = at->target();
   return at;
 }
 
@@ -162,10 +161,11 @@ vm_instr* skipJumps(vm_instr* at) {
 
 void script::setFusedCodes(bool on) { gFuse = on; }
 
-std::int32_t vm_script::framePadding() const {
+std::int32_t vm_script::framePadding(const script::AssembledScript& file) const {
   std::int32_t deepest = 0;
-  for (const script::InstrOperands& ops : operands_) {
-    for (const script::FileOperand& op : ops.ops) {
+  for (const script::FileInstr& instr : file.instrs) {
+    std::size_t kept = std::min<std::size_t>(instr.operands.size(), script::kMaxOperands);
+    for (const script::FileOperand& op : std::span(instr.operands).first(kept)) {
       if (op.type == OP_TYPE_STACK_INDEX && op.value < 0 && op.value >= -kMaxFramePadding) {
         deepest = std::max(deepest, -op.value);
       }
@@ -180,19 +180,13 @@ std::int32_t vm_script::framePadding() const {
 
 // Frame cells within the padding and cells inside the stack are plain refs;
 // everything else resolves through a checked path at run time. Constants
-// get cells of their own, which nothing writes (the loader admits no
-// constant where an instruction writes).
-OperandRef vm_script::refFor(const script::FileOperand& op, const script::AssembledScript& file) {
+// and host calls are shared (prepareCode).
+OperandRef vm_script::refFor(const script::FileOperand& op) {
   auto checked = [&](bool element, std::int32_t base, std::int32_t indexCell) {
     paths_.push_back({OperandPath::Kind::Checked, element, true, base, indexCell, 0, 0});
     return reinterpret_cast<OperandRef>(&paths_.back()) | script::kPathRef;
   };
   switch (op.type) {
-    case OP_TYPE_INT: constants_.push_back(vm_value::makeInt(op.value)); break;
-    case OP_TYPE_FLOAT: constants_.push_back(vm_value::makeFloat(op.asFloat())); break;
-    case OP_TYPE_STRING:
-      constants_.push_back(vm_value::makeString(file.strings[static_cast<std::size_t>(op.value)]));
-      break;
     case OP_TYPE_RETVAL: return reinterpret_cast<OperandRef>(&retval_);
     case OP_TYPE_STACK_INDEX:
       if (OperandRef ref = plainRef(op.value); ref != 0) return ref;
@@ -211,12 +205,8 @@ OperandRef vm_script::refFor(const script::FileOperand& op, const script::Assemb
       return reinterpret_cast<OperandRef>(&paths_.back()) | script::kPathRef;
     }
     case OP_TYPE_FUNC_INDEX: return static_cast<OperandRef>(op.value);
-    case OP_TYPE_HOST_CALL:
-      hostCalls_.push_back({script::toUpperAscii(file.strings[static_cast<std::size_t>(op.value)]), nullptr, 0});
-      return reinterpret_cast<OperandRef>(&hostCalls_.back());
     default: return reinterpret_cast<OperandRef>(&kNoValue);
   }
-  return reinterpret_cast<OperandRef>(&constants_.back());
 }
 
 OperandRef vm_script::frameRef(std::int32_t index) {
@@ -235,27 +225,57 @@ OperandRef vm_script::plainRef(std::int32_t index) {
 
 void vm_script::prepareCode(const script::AssembledScript& file) {
   static_assert(alignof(vm_value) >= 4 && alignof(OperandPath) >= 4, "refs keep two tag bits");
-  // Refs point into these, so they are sized once, before any is taken.
-  std::size_t constants = 0, paths = 0, hostCalls = 0;
-  for (const vm_instr& instr : instrs_) {
-    for (int k = 0; k < std::min<int>(instr.operandCount, script::kMaxOperands); ++k) {
-      const script::FileOperand& op = operandOf(instr, k);
-      constants += op.type <= OP_TYPE_STRING ? 1 : 0;
+  // Refs point into these, so they are sized once, before any is taken: a
+  // constant for each distinct value (nothing writes one), a host call for
+  // each name.
+  auto operands = [&](std::size_t i) {
+    return std::span(file.instrs[i].operands).first(std::min<std::size_t>(instrs_[i].operandCount, script::kMaxOperands));
+  };
+  auto isConstant = [](const script::FileOperand& op) { return op.type >= OP_TYPE_INT && op.type <= OP_TYPE_STRING; };
+  auto key = [](const script::FileOperand& op) {
+    return std::uint64_t{static_cast<std::uint32_t>(op.type)} << 32 | static_cast<std::uint32_t>(op.value);
+  };
+  std::unordered_map<std::uint64_t, std::size_t> constantSlots, hostSlots;
+  std::vector<const script::FileOperand*> firstConstants, firstHostCalls;
+  std::size_t paths = 0;
+  for (std::size_t i = 0; i < file.instrs.size(); ++i) {
+    for (const script::FileOperand& op : operands(i)) {
+      if (isConstant(op) && constantSlots.try_emplace(key(op), firstConstants.size()).second) {
+        firstConstants.push_back(&op);
+      }
+      if (op.type == OP_TYPE_HOST_CALL && hostSlots.try_emplace(key(op), firstHostCalls.size()).second) {
+        firstHostCalls.push_back(&op);
+      }
       paths += op.type == OP_TYPE_ARRAY_INDEX || (op.type == OP_TYPE_STACK_INDEX && plainRef(op.value) == 0) ? 1 : 0;
-      hostCalls += op.type == OP_TYPE_HOST_CALL ? 1 : 0;
     }
   }
-  constants_.reserve(constants);
+  constants_.reserve(firstConstants.size());
+  for (const script::FileOperand* op : firstConstants) {
+    switch (op->type) {
+      case OP_TYPE_INT: constants_.push_back(vm_value::makeInt(op->value)); break;
+      case OP_TYPE_FLOAT: constants_.push_back(vm_value::makeFloat(op->asFloat())); break;
+      default: constants_.push_back(vm_value::makeString(file.strings[static_cast<std::size_t>(op->value)])); break;
+    }
+  }
+  hostCalls_.reserve(firstHostCalls.size());
+  for (const script::FileOperand* op : firstHostCalls) {
+    hostCalls_.push_back({script::toUpperAscii(file.strings[static_cast<std::size_t>(op->value)]), nullptr, 0});
+  }
   paths_.reserve(paths);
-  hostCalls_.reserve(hostCalls);
-  for (vm_instr& instr : instrs_) {
-    int n = std::min<int>(instr.operandCount, script::kMaxOperands);
-    for (int k = 0; k < n; ++k) {
-      const script::FileOperand& op = operandOf(instr, k);
-      instr.refs[k] = refFor(op, file);
-      if (op.type == OP_TYPE_INSTR_INDEX) {
+  for (std::size_t i = 0; i < file.instrs.size(); ++i) {
+    vm_instr& instr = instrs_[i];
+    std::span<const script::FileOperand> ops = operands(i);
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+      const script::FileOperand& op = ops[k];
+      if (isConstant(op)) {
+        instr.refs[k] = reinterpret_cast<OperandRef>(&constants_[constantSlots[key(op)]]);
+      } else if (op.type == OP_TYPE_HOST_CALL) {
+        instr.refs[k] = reinterpret_cast<OperandRef>(&hostCalls_[hostSlots[key(op)]]);
+      } else if (op.type == OP_TYPE_INSTR_INDEX && (instr.op == Code::JMP || isConditionalJump(instr))) {
         vm_instr* target = &instrs_[static_cast<std::size_t>(op.value)];
-        instr.target = target == &instr ? &instr + 1 : target;
+        instr.setTarget(target == &instr ? &instr + 1 : target);
+      } else {
+        instr.refs[k] = refFor(op);
       }
     }
   }
@@ -273,7 +293,9 @@ void vm_script::prepareCode(const script::AssembledScript& file) {
     // The interpreter watches a call at its jumps and calls: a step back
     // lands on a conditional jump (a loop's test) or runs its jmp.
     if (instr.next <= &instr && !isConditionalJump(*instr.next)) instr.next = &instr + 1;
-    if (instr.target != nullptr) instr.target = skipJumps(instr.target);
+    if (instr.target() != nullptr && (instr.op == Code::JMP || isConditionalJump(instr))) {
+      instr.setTarget(skipJumps(instr.target()));
+    }
   }
   vm_instr* end = &instrs_.back();
   if (gFuse) {

@@ -63,7 +63,6 @@ int vm_script::loadAssembled(const AssembledScript& s) {
   if (int check = script::validateAssembledScript(s); check != script::kLoadOk) return check;
   try {
     instrs_.resize(s.instrs.size() + 1);  // and the end marker
-    operands_.resize(s.instrs.size() + 1);
     for (std::size_t i = 0; i < s.instrs.size(); ++i) {
       const script::FileInstr& in = s.instrs[i];
       vm_instr& out = instrs_[i];
@@ -71,14 +70,10 @@ int vm_script::loadAssembled(const AssembledScript& s) {
       out.op = in.opcode < script::kOpCount ? static_cast<script::Code>(in.opcode) : script::Code::PARAM;
       out.code = out.op;
       out.operandCount = static_cast<std::uint8_t>(in.operands.size());
-      out.operands = &operands_[i];
-      std::size_t kept = std::min<std::size_t>(in.operands.size(), script::kMaxOperands);
-      for (std::size_t k = 0; k < kept; ++k) operands_[i].ops[k] = in.operands[k];
     }
     instrs_.back().code = instrs_.back().op = script::Code::END_OF_CODE;
-    instrs_.back().operands = &operands_.back();
     size_ = static_cast<std::int32_t>(script::effectiveStackSize(s.stackSize));
-    padding_ = framePadding();
+    padding_ = framePadding(s);
     stack_.resize(static_cast<std::size_t>(padding_) + static_cast<std::size_t>(size_));
     cells_ = stack_.data() + padding_;
     funcs_.reserve(s.funcs.size());
@@ -111,7 +106,6 @@ int vm_script::loadAssembled(const AssembledScript& s) {
 
 void vm_script::releaseContents() {
   std::vector<vm_instr>().swap(instrs_);
-  std::vector<script::InstrOperands>().swap(operands_);
   std::vector<vm_value>().swap(constants_);
   std::vector<script::OperandPath>().swap(paths_);
   std::vector<script::HostCall>().swap(hostCalls_);

@@ -46,7 +46,7 @@ namespace script {
 // compiler emits together, in one dispatch (vm_prepare.cpp decides where);
 // each instruction of the run still does exactly what it does alone, and a
 // jump into the middle of a run runs the rest one by one.
-enum class Code : std::uint16_t {
+enum class Code : std::uint8_t {
 #define OP(name, ...) name,
 #include "script/runtime/opcodes.def"
 #undef OP
@@ -106,12 +106,6 @@ struct OperandPath {
   OperandRef indexRef = 0;    // Element: the index cell as a plain ref
 };
 
-// The cold half of an instruction: its operands as loaded (labels,
-// functions and host calls are read from here at load; values through refs).
-struct InstrOperands {
-  FileOperand ops[kMaxOperands];
-};
-
 // A host call's name (upper case) and its function, resolved on first use
 // and valid while the registry's version equals [version] (the table is
 // fixed after start-up).
@@ -166,7 +160,8 @@ bool nestedCallRefused();
 }  // namespace script
 
 // One loaded instruction, laid out for the interpreter: where its operands
-// are, where execution goes next, and, kept apart, the operands as loaded.
+// are and where execution goes next, in 48 bytes (the file's operands are
+// read at load only).
 struct vm_instr {
   script::Code code = script::Code::PARAM;  // what the dispatch runs: op, or a fused code
   script::Code op = script::Code::PARAM;    // the instruction itself
@@ -184,18 +179,19 @@ struct vm_instr {
   const void* handler = nullptr;  // threaded dispatch: the label of [code]
   // Values as OperandRefs; for call the function's index, the return IP
   // and the function's entry instruction, for callhost the address of its
-  // HostCall.
+  // HostCall; for jmp and the conditional jumps refs[2] is the target.
   script::OperandRef refs[3] = {0, 0, 0};
   // Where execution goes on when this instruction does not transfer control:
   // the next instruction, or where the jmp instructions from there lead
   // (a jmp does nothing else, so running it is skipped). Set at load.
   vm_instr* next = nullptr;
+
   // jmp and the conditional jumps: where a taken jump goes (a jump to its own
   // index goes on with the next instruction), set at load.
-  vm_instr* target = nullptr;
-  // The operands as loaded.
-  const script::InstrOperands* operands = nullptr;
+  vm_instr* target() const { return reinterpret_cast<vm_instr*>(refs[2]); }
+  void setTarget(vm_instr* to) { refs[2] = reinterpret_cast<script::OperandRef>(to); }
 };
+static_assert(sizeof(vm_instr) <= 48, "a loaded instruction stays small");
 
 struct vm_func {
   std::int32_t entry = 0;
@@ -357,8 +353,8 @@ class vm_script {
   // targets, the end marker and fused pairs, which get codes of their own
   // beyond the instruction set.
   void prepareCode(const script::AssembledScript& file);
-  std::int32_t framePadding() const;
-  script::OperandRef refFor(const script::FileOperand& op, const script::AssembledScript& file);
+  std::int32_t framePadding(const script::AssembledScript& file) const;
+  script::OperandRef refFor(const script::FileOperand& op);
   script::OperandRef plainRef(std::int32_t index);
   static script::OperandRef frameRef(std::int32_t index);
   RunResult abortCall(std::size_t depth, const char* what);
@@ -383,9 +379,9 @@ class vm_script {
   vm_value retval_;
 
   std::vector<vm_instr> instrs_;
-  std::vector<script::InstrOperands> operands_;  // one per instruction
-  // What refs point at, each allocated once at load: constant operands,
-  // checked paths and host calls.
+  // What refs point at, each allocated once at load: constant operands
+  // (one per distinct constant), checked paths and host calls (one per
+  // name).
   std::vector<vm_value> constants_;
   std::vector<script::OperandPath> paths_;
   std::vector<script::HostCall> hostCalls_;
