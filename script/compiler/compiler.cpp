@@ -58,6 +58,9 @@ void removeComments(std::vector<std::string>& lines, std::vector<LineOrigin>* or
   for (std::string& line : lines) {
     std::size_t pos = 0;
     while (pos < line.size()) {
+      // Outside a block comment only a quote, a slash or a star does anything.
+      while (!inBlock && pos < line.size() && line[pos] != '"' && line[pos] != '/' && line[pos] != '*') ++pos;
+      if (pos >= line.size()) break;
       if (line[pos] == '"' && !inBlock) inString = !inString;
       if (!inString && !inBlock && startsAt(line, pos, "//")) {
         line.erase(pos);
@@ -174,6 +177,9 @@ void xScriptCompiler::readText(std::string_view text, const std::string& file) {
   ++filesOpen_;
   state_->files.push_back(file);
   script::LineOrigin origin{std::int32_t(state_->files.size() - 1), 0};
+  std::size_t lines = std::size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+  state_->lines.reserve(state_->lines.size() + lines);
+  state_->origins.reserve(state_->origins.size() + lines);
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -256,16 +262,37 @@ bool xScriptCompiler::emitAssembly(const std::string& outputFileName, std::strin
   outputFileName_ = outputFileName;
   if (!state_->success) return false;
   std::string reason;
-  std::string text = listingText(outputFileName, GetCurrentTimeString());
-  script::WriteStatus status = script::writeWholeFile(outputFileName, text, reason);
-  if (status == script::WriteStatus::Ok) {
-    if (written != nullptr) *written = std::move(text);
-    return true;
+  script::WriteStatus status = script::WriteStatus::Ok;
+  if (written != nullptr) {
+    std::string text = listingText(outputFileName, GetCurrentTimeString());
+    status = script::writeWholeFile(outputFileName, text, reason);
+    if (status == script::WriteStatus::Ok) *written = std::move(text);
+  } else {
+    status = streamListing(outputFileName, reason);
   }
+  if (status == script::WriteStatus::Ok) return true;
   fatal((status == script::WriteStatus::CannotOpen ? "Could not open output file for output: "
                                                    : "Could not write output file: ") +
         script::fileAndReason(outputFileName, reason));
   return false;
+}
+
+// A listing of megabytes is written as it is made. A load that runs out of
+// memory half way leaves no half-written listing behind.
+script::WriteStatus xScriptCompiler::streamListing(const std::string& outputFileName, std::string& reason) {
+  const std::string time = GetCurrentTimeString();
+  script::FileWriter file;
+  script::WriteStatus status = file.open(outputFileName, reason);
+  if (status != script::WriteStatus::Ok) return status;
+  try {
+    script::writeListing(*state_, {outputFileName, sourceName_, time},
+                         [&file](std::string_view piece) { file.write(piece); });
+  } catch (...) {
+    static_cast<void>(file.finish(reason));
+    engine::deleteFile(outputFileName);
+    throw;
+  }
+  return file.finish(reason);
 }
 
 void xScriptCompiler::report(CompileDiagnostic diagnostic) {

@@ -84,6 +84,14 @@ struct xCompilerState {
   bool success = false;
   std::int32_t currentFunction = -1;  // -1 in global scope
   bool optimise = true;  // tests compare programs compiled with and without it
+  // Functions optimised as soon as they were parsed (optimiseParsedFunction)
+  // are those below optimisedUpTo; the first of them whose optimisation
+  // failed, -1 for none, and its message (the lexer's line follows it when
+  // failureNamesLine).
+  std::int32_t optimisedUpTo = 0;
+  std::int32_t failedFunction = -1;
+  std::string failureMessage;
+  bool failureNamesLine = false;
 };
 
 namespace script {

@@ -225,11 +225,28 @@ std::int32_t CompilerTables::memberOffset(const StructRecord& record, std::strin
 }
 
 std::int32_t CompilerTables::addInstruction(std::int32_t function, Op op) {
+  return addInstruction(function, op, nullptr, 0);
+}
+
+namespace {
+
+// A function's code starts with room for a typical function, rather than
+// growing through many small copies.
+ICodeNode& appendNode(FunctionRecord& record) {
+  if (record.code.capacity() == 0) record.code.reserve(128);
+  return record.code.emplace_back();
+}
+
+}  // namespace
+
+std::int32_t CompilerTables::addInstruction(std::int32_t function, Op op, const Operand* operands,
+                                            std::size_t count) {
   FunctionRecord* record = functionAt(function);
   if (!record) return -1;
-  ICodeNode& node = record->code.emplace_back();
+  ICodeNode& node = appendNode(*record);
   node.kind = NodeKind::Instruction;
   node.opcode = std::int32_t(op);
+  for (std::size_t k = 0; k < count; ++k) node.operands.push_back(operands[k]);
   return std::int32_t(record->code.size() - 1);
 }
 
@@ -239,22 +256,30 @@ void CompilerTables::addOperand(std::int32_t function, std::int32_t node, const 
   record->code[std::size_t(node)].operands.push_back(operand);
 }
 
-void CompilerTables::addNote(std::int32_t function, std::shared_ptr<const std::string> line) {
+void CompilerTables::addNote(std::int32_t function, std::int32_t line) {
   FunctionRecord* record = functionAt(function);
   if (!record) return;
-  ICodeNode node;
+  ICodeNode& node = appendNode(*record);
   node.kind = NodeKind::Note;
-  node.note = std::move(line);
-  record->code.push_back(std::move(node));
+  node.note = line;
+}
+
+std::int32_t CompilerTables::addNoteText(std::string_view line) {
+  noteTexts_.emplace_back(line);
+  return std::int32_t(noteTexts_.size() - 1);
+}
+
+std::string_view CompilerTables::noteText(std::int32_t index) const {
+  if (index < 0 || std::size_t(index) >= noteTexts_.size()) return {};
+  return noteTexts_[std::size_t(index)];
 }
 
 void CompilerTables::addLabel(std::int32_t function, std::int32_t label) {
   FunctionRecord* record = functionAt(function);
   if (!record) return;
-  ICodeNode node;
+  ICodeNode& node = appendNode(*record);
   node.kind = NodeKind::Label;
   node.label = label;
-  record->code.push_back(std::move(node));
 }
 
 }  // namespace script

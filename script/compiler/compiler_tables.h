@@ -84,7 +84,7 @@ bool touchesSymbol(const Operand& op, std::int32_t symbol);
 std::int32_t operandAsInt(const Operand& op);
 float operandAsFloat(const Operand& op);
 
-enum class NodeKind : std::int32_t { Deleted = -1, Instruction = 0, Note = 1, Label = 2 };
+enum class NodeKind : std::int8_t { Deleted = -1, Instruction = 0, Note = 1, Label = 2 };
 
 // An instruction's operands, stored in place (no instruction has more than
 // kMaxOperands), so building code allocates nothing per instruction.
@@ -104,19 +104,23 @@ class OperandList {
 
  private:
   std::array<Operand, kMaxOperands> items_{};
-  std::size_t count_ = 0;
+  std::uint8_t count_ = 0;
 };
 
+// Every function's code is held until the listing is written: a node is
+// kept small (64 bytes), its note text kept once per line in the tables.
 struct ICodeNode {
   NodeKind kind = NodeKind::Instruction;
-  std::int32_t opcode = -1;  // -1 for notes and labels
-  OperandList operands;
-  std::shared_ptr<const std::string> note;  // a note's source line, shared by the notes of one line
+  std::int16_t opcode = -1;  // -1 for notes and labels
   std::int32_t label = 0;
+  OperandList operands;
+  std::int32_t note = -1;  // a note's source line (CompilerTables::noteText), shared by the notes of one line
 
   bool live() const { return kind != NodeKind::Deleted; }
   bool is(Op op) const { return kind == NodeKind::Instruction && opcode == int(op); }
 };
+
+static_assert(sizeof(ICodeNode) <= 64);
 
 using ICodeList = std::vector<ICodeNode>;
 
@@ -214,8 +218,13 @@ class CompilerTables {
 
   // I-code of [function]; a missing function takes nothing (-1 / no-op).
   std::int32_t addInstruction(std::int32_t function, Op op);
+  // The instruction with its [count] operands at once (at most kMaxOperands are kept).
+  std::int32_t addInstruction(std::int32_t function, Op op, const Operand* operands, std::size_t count);
   void addOperand(std::int32_t function, std::int32_t node, const Operand& operand);
-  void addNote(std::int32_t function, std::shared_ptr<const std::string> line);
+  void addNote(std::int32_t function, std::int32_t line);
+  // Source lines that notes show, each kept once: the index addNote takes.
+  std::int32_t addNoteText(std::string_view line);
+  std::string_view noteText(std::int32_t index) const;
   void addLabel(std::int32_t function, std::int32_t label);
 
  private:
@@ -235,6 +244,7 @@ class CompilerTables {
   std::vector<DefineRecord> defines_;
   std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> definesByName_;
   std::vector<StructRecord> structs_;
+  std::vector<std::string> noteTexts_;
 };
 
 }  // namespace script

@@ -76,6 +76,11 @@ void DefineExpansion::defined() {
   define.plain = std::all_of(record.name.begin(), record.name.end(), isIdentChar);
   define.risky = record.value.find(kDefineMark) != std::string::npos || record.value.starts_with(kDefineMark.substr(1));
   if (!define.plain) unusualNames_.push_back(index);
+  if (define.plain && !record.name.empty()) {
+    auto first = static_cast<unsigned char>(record.name[0]);
+    firstBytes_[first / 64] |= std::uint64_t(1) << (first % 64);
+    lengths_ |= std::uint64_t(1) << std::min<std::size_t>(record.name.size(), 63);
+  }
   defines_.push_back(std::move(define));
 }
 
@@ -83,9 +88,24 @@ void DefineExpansion::spend(std::uint64_t bytes) { passBytes_ = saturatingAdd(pa
 
 // The plain define that [word] names, when it is define [from] or a later one.
 std::int32_t DefineExpansion::plainDefineFrom(std::string_view word, std::uint32_t from) const {
+  if (!mayBeName(word)) return -1;
   std::int32_t index = tables_.findDefine(word);
   if (index < 0 || std::uint32_t(index) < from || std::size_t(index) >= defines_.size()) return -1;
   return defines_[std::size_t(index)].plain ? index : -1;
+}
+
+bool DefineExpansion::mayNameOne(std::string_view text) const {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (!isIdentChar(text[pos])) {
+      ++pos;
+      continue;
+    }
+    std::size_t start = pos;
+    while (pos < text.size() && isIdentChar(text[pos])) ++pos;
+    if ((text[start] < '0' || text[start] > '9') && mayBeName(text.substr(start, pos - start))) return true;
+  }
+  return false;
 }
 
 // A line that takes the value passes the limit on the way, whatever else it holds.
@@ -109,6 +129,14 @@ bool DefineExpansion::update(std::size_t index) {
   }
   std::string text;
   bool oneByOne = !unusualNames_.empty() && unusualNames_.back() >= from;
+  if (!oneByOne && line.size() <= kMaxSubstitutedLine && !mayNameOne(line)) {
+    // Most lines name no define: the pass below would read this one three
+    // times over and change nothing, and it is counted so.
+    spend(3 * std::uint64_t(line.size()));
+    if (spent()) return false;
+    lineUpTo_[index] = count;
+    return true;
+  }
   if (!oneByOne) {
     refresh(line, from);
     Expanded out;
@@ -117,6 +145,11 @@ bool DefineExpansion::update(std::size_t index) {
     // unless their order matters: a "#define" made on the way stops the
     // later ones, and near the limit it decides which replacements fit.
     oneByOne = out.risky || saturatingAdd(line.size(), out.growth) > kMaxSubstitutedLine;
+    if (!oneByOne && !out.replaced) {
+      if (spent()) return false;
+      lineUpTo_[index] = count;
+      return true;
+    }
     text = std::move(out.text);
   }
   if (oneByOne) {
@@ -147,7 +180,7 @@ void DefineExpansion::refresh(std::string_view text, std::uint32_t from) {
     }
     Expanded out;
     expand(define.text, define.upTo, out);
-    define.text = std::move(out.text);
+    if (out.replaced || out.tooLong) define.text = std::move(out.text);
     define.growth = saturatingAdd(define.growth, out.growth);
     define.usesRisky = define.usesRisky || out.risky;
     define.upTo = std::uint32_t(defines_.size());
@@ -182,10 +215,12 @@ void DefineExpansion::expand(std::string_view text, std::uint32_t from, Expanded
       return;
     }
     out.text.append(text.substr(copied, start - copied)).append(define.text);
+    out.replaced = true;
     copied = end;
   });
-  if (!out.tooLong) out.text.append(text.substr(copied));
-  spend(text.size() + out.text.size());
+  if (!out.tooLong && out.replaced) out.text.append(text.substr(copied));
+  // Counted as if the unchanged text had been copied too.
+  spend(text.size() + (out.replaced || out.tooLong ? out.text.size() : text.size()));
 }
 
 // The defines one at a time in the order they were made, each over the whole

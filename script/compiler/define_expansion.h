@@ -1,6 +1,8 @@
 // #define substitution into the source lines, each line rewritten when the lexer reaches it.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,13 +52,21 @@ class DefineExpansion {
   };
   // A text with defines applied in one pass.
   struct Expanded {
-    std::string text;
+    std::string text;  // empty when nothing was replaced: the text stays as it is
     std::uint64_t growth = 0;
+    bool replaced = false;
     bool risky = false;
     bool tooLong = false;
   };
 
   std::int32_t plainDefineFrom(std::string_view word, std::uint32_t from) const;
+  // Whether [word] may be a plain define's name (false is certain).
+  bool mayBeName(std::string_view word) const {
+    auto first = static_cast<unsigned char>(word[0]);
+    return (firstBytes_[first / 64] >> (first % 64) & 1) && (lengths_ >> std::min<std::size_t>(word.size(), 63) & 1);
+  }
+  // Whether a word of [text] may be one (false is certain).
+  bool mayNameOne(std::string_view text) const;
   bool tooLong(std::uint32_t index) const;
   void refresh(std::string_view text, std::uint32_t from);
   void pushStale(std::string_view text, std::uint32_t from);
@@ -71,6 +81,10 @@ class DefineExpansion {
   std::vector<std::uint32_t> lineUpTo_;  // the defines each line has taken
   std::vector<Define> defines_;
   std::vector<std::uint32_t> unusualNames_;  // defines whose names are not plain
+  // The first bytes and the lengths (63 for longer) of the plain names: most
+  // words of a line name no define, and these turn them away without a lookup.
+  std::array<std::uint64_t, 4> firstBytes_{};
+  std::uint64_t lengths_ = 0;
   std::vector<std::pair<std::uint32_t, bool>> stack_;  // refresh's work list
   std::uint64_t passBytes_ = 0;
   std::uint64_t stepBytes_ = 0;

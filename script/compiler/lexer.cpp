@@ -249,6 +249,13 @@ char xScriptLexer::peekChar() const {
 // current token ended; the current one stays as the rewind target.
 TokenKind xScriptLexer::nextToken() {
   State* next = cur_ == &states_[0] ? &states_[1] : &states_[0];
+  // Reading the taken-back token again from the same text would give it
+  // again, with its errors already reported.
+  if (rewound_ && next->generation == generation_) {
+    cur_ = next;
+    rewound_ = false;
+    return cur_->kind;
+  }
   next->line = cur_->line;
   next->pos = cur_->pos;
   next->startColumn = cur_->startColumn;
@@ -259,10 +266,19 @@ TokenKind xScriptLexer::nextToken() {
   cur_->textLength = 0;
   cur_->text[0] = '\0';
   overflowReported_ = false;
-  int c = readChar();
-  while (c >= 0 && isBlank(c)) c = readChar();
+  int c = -1;
+  for (;;) {
+    // Blanks inside the line are passed over here; readChar takes the line ends.
+    if (lines_ && std::size_t(cur_->line) < lines_->size()) {
+      const std::string& line = (*lines_)[std::size_t(cur_->line)];
+      while (cur_->pos < line.size() && isBlank(line[cur_->pos])) ++cur_->pos;
+    }
+    c = readChar();
+    if (c < 0 || !isBlank(c)) break;
+  }
   cur_->startColumn = cur_->pos > 0 ? int(cur_->pos) - 1 : 0;
   cur_->tokenLine = cur_->line;
+  cur_->generation = generation_;
   if (c < 0) return cur_->kind = TokenKind::End;
   char ch = char(c);
   switch (classOf(c)) {

@@ -88,8 +88,12 @@ class xScriptLexer {
 
   // Reads one token; the previous state is kept so that rewind() can undo it.
   script::TokenKind nextToken();
-  // Takes back the last token (one level only).
+  // Takes back the last token (one level only). The token taken back is
+  // read again by the next nextToken() only when the lines changed since it
+  // was read (discardReadAhead); otherwise it is given back as it was.
   void rewind();
+  // The lines were rewritten: tokens already read must be read again.
+  void discardReadAhead() { ++generation_; }
   // The next non-blank character, possibly on a later line; 0 at the end.
   char peekChar() const;
 
@@ -120,6 +124,7 @@ class xScriptLexer {
     int textLength = 0;
     int startColumn = 0;
     int opIndex = 0;
+    std::uint32_t generation = 0;  // generation_ when the token was read
   };
 
   int readChar();  // -1 at the end of input
@@ -140,6 +145,7 @@ class xScriptLexer {
   State states_[2];
   State* cur_ = &states_[0];
   bool rewound_ = false;
+  std::uint32_t generation_ = 1;  // counts the rewrites of the lines (discardReadAhead)
   bool lastReadWasChar_ = false;
   bool overflowReported_ = false;
   int reportedLine_ = -1;  // where the last error was reported

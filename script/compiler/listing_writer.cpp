@@ -1,6 +1,11 @@
 // The listing writer: tables and intermediate code to the assembler's listing text.
 #include "script/compiler/listing_writer.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -16,17 +21,62 @@ constexpr const char* kBanner = "; VKH Compiler By the Velmora team, Win32 Versi
 // most this much of it, so a long line of many statements cannot make the
 // listing grow with the square of its length.
 constexpr std::size_t kMaxNoteLength = 1024;
+// What a sink is handed at a time.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// The text being written. Every line is many short appends: each is a bounds
+// check and a copy here, with no call.
+class Text {
+ public:
+  void reserve(std::size_t n) {
+    if (n > buffer_.size()) buffer_.resize(n);
+  }
+  Text& operator+=(std::string_view text) {
+    append(text);
+    return *this;
+  }
+  Text& operator+=(char c) {
+    if (length_ == buffer_.size()) grow(1);
+    buffer_[length_++] = c;
+    return *this;
+  }
+  void append(std::string_view text) {
+    if (text.size() > buffer_.size() - length_) grow(text.size());
+    std::memcpy(buffer_.data() + length_, text.data(), text.size());
+    length_ += text.size();
+  }
+  void append(std::size_t count, char c) {
+    for (std::size_t i = 0; i < count; ++i) *this += c;
+  }
+  std::size_t size() const { return length_; }
+  bool empty() const { return length_ == 0; }
+  void clear() { length_ = 0; }
+  std::string_view view() const { return {buffer_.data(), length_}; }
+  std::string take() {
+    buffer_.resize(length_);
+    length_ = 0;
+    return std::move(buffer_);
+  }
+
+ private:
+  void grow(std::size_t more) { buffer_.resize(std::max(2 * buffer_.size(), length_ + more + 4096)); }
+
+  std::string buffer_;
+  std::size_t length_ = 0;
+};
 
 class ListingWriter {
  public:
-  explicit ListingWriter(const xCompilerState& state) : s_(state), t_(state.tables) {}
+  ListingWriter(const xCompilerState& state, const std::function<void(std::string_view)>* sink)
+      : s_(state), t_(state.tables), sink_(sink) {}
 
   std::string write(const ListingHeader& header) {
     // About a line per node and per symbol: growing a listing of megabytes
     // by doubling would copy it over and over.
     std::size_t nodes = 0;
     for (const FunctionRecord& function : t_.functions()) nodes += function.code.size();
-    out_.reserve(64 * 1024 + 32 * (nodes + t_.symbols().size()) + 2 * s_.lines.size() * 16);
+    out_.reserve(sink_ ? 2 * kPieceSize
+                       : 64 * 1024 + 32 * (nodes + t_.symbols().size()) + 2 * s_.lines.size() * 16);
     scopes_.resize(t_.functions().size() + 1);
     for (const SymbolRecord& symbol : t_.symbols()) scopes_[std::size_t(symbol.scope + 1)].push_back(&symbol);
     nameHiddenSymbols();
@@ -44,13 +94,15 @@ class ListingWriter {
       if (function.kind != FunctionKind::Script || equalsIgnoreAsciiCase(function.name, "_MAIN")) continue;
       block(function);
       out_ += "\n\n";
+      handOver(kPieceSize);
     }
     if (s_.hasMain) {
       section("Main");
       out_ += "\n\n";
       block(t_.functions()[std::size_t(s_.mainIndex)]);
     }
-    return std::move(out_);
+    handOver(0);
+    return out_.take();
   }
 
  private:
@@ -110,6 +162,7 @@ class ListingWriter {
       if (symbol->size > 1) put("[ ", intToText(symbol->size), " ]");
       out_ += "\n";
       wrote = true;
+      handOver(kPieceSize);
     }
     if (wrote) out_ += "\n";
   }
@@ -122,7 +175,10 @@ class ListingWriter {
     bool anyLive = false;
     for (const ICodeNode& node : function.code) anyLive = anyLive || node.live();
     if (!anyLive) out_ += "\t\t; (No code)\n";
-    for (std::size_t i = 0; i < function.code.size(); ++i) node(function.code[i], i == 0);
+    for (std::size_t i = 0; i < function.code.size(); ++i) {
+      node(function.code[i], i == 0);
+      handOver(kPieceSize);
+    }
     out_ += "\t}";
   }
 
@@ -130,27 +186,31 @@ class ListingWriter {
     switch (node.kind) {
       case NodeKind::Instruction: instruction(node); break;
       case NodeKind::Note: {
-        std::string_view text = node.note ? std::string_view(*node.note) : std::string_view();
+        std::string_view text = t_.noteText(node.note);
         if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
         text = text.substr(0, kMaxNoteLength);
         if (!first) out_ += '\n';
         put("\t\t; ", text, "\n\n");
         break;
       }
-      case NodeKind::Label: put("\t_L", intToText(node.label), ":\n"); break;
+      case NodeKind::Label:
+        put("\t_L");
+        putInt(node.label);
+        put(":\n");
+        break;
       case NodeKind::Deleted: break;
     }
   }
 
   void instruction(const ICodeNode& node) {
-    std::string_view name = instrNameTable[node.opcode];
+    std::string_view name = instrNames()[std::size_t(node.opcode)];
     put("\t\t", name);
-    if (!node.operands.empty()) out_ += name.size() < 8 ? "\t\t" : "\t";
+    if (!node.operands.empty()) put(name.size() < 8 ? std::string_view("\t\t") : std::string_view("\t"));
     for (std::size_t k = 0; k < node.operands.size(); ++k) {
-      if (k > 0) out_ += ", ";
+      if (k > 0) put(", ");
       operand(node.operands[k]);
     }
-    out_ += "\n";
+    out_ += '\n';
   }
 
   const std::string& symbolName(std::int32_t index) const {
@@ -161,27 +221,55 @@ class ListingWriter {
 
   void operand(const Operand& op) {
     switch (op.kind) {
-      case OperandKind::Int: out_ += intToText(op.value); break;
+      case OperandKind::Int: putInt(op.value); break;
       case OperandKind::Float: out_ += floatToText(op.asFloatBits()); break;
       case OperandKind::String: put("\"", t_.stringAt(op.value), "\""); break;
       case OperandKind::Variable: out_ += symbolName(op.value); break;
-      case OperandKind::ElementConst: put(symbolName(op.value), " [ ", intToText(op.constIndex), " ]"); break;
+      case OperandKind::ElementConst:
+        put(symbolName(op.value), " [ ");
+        putInt(op.constIndex);
+        put(" ]");
+        break;
       case OperandKind::ElementVar: put(symbolName(op.value), " [ ", symbolName(op.indexVar), " ]"); break;
-      case OperandKind::JumpTarget: put("_L", intToText(op.value)); break;
+      case OperandKind::JumpTarget:
+        put("_L");
+        putInt(op.value);
+        break;
       case OperandKind::Function: out_ += t_.functions()[std::size_t(op.value)].name; break;
-      case OperandKind::Register: out_ += "_RetVal"; break;
+      case OperandKind::Register: put("_RetVal"); break;
       case OperandKind::None: break;
     }
   }
 
+  // Gives the sink, when there is one, what was written once it is at least [least] bytes.
+  void handOver(std::size_t least) {
+    if (sink_ == nullptr || out_.size() < least || out_.empty()) return;
+    (*sink_)(out_.view());
+    out_.clear();
+  }
+
   template <class... Parts>
   void put(const Parts&... parts) {
-    (out_.append(parts), ...);
+    (out_.append(std::string_view(parts)), ...);
+  }
+  void putInt(std::int32_t value) {
+    char buffer[16];
+    out_.append(std::string_view(buffer, std::size_t(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer)));
+  }
+  // The listing names as views, so printing one needs no strlen.
+  static const std::array<std::string_view, kOpCount>& instrNames() {
+    static const std::array<std::string_view, kOpCount> names = [] {
+      std::array<std::string_view, kOpCount> result{};
+      for (int op = 0; op < kOpCount; ++op) result[std::size_t(op)] = instrNameTable[op];
+      return result;
+    }();
+    return names;
   }
 
   const xCompilerState& s_;
   const CompilerTables& t_;
-  std::string out_;
+  const std::function<void(std::string_view)>* sink_;
+  Text out_;
   // Symbols by owner in table order: globals first, then function by function.
   std::vector<std::vector<const SymbolRecord*>> scopes_;
   std::unordered_map<std::int32_t, std::string> hiddenNames_;  // by symbol index
@@ -190,7 +278,12 @@ class ListingWriter {
 }  // namespace
 
 std::string writeListing(const xCompilerState& state, const ListingHeader& header) {
-  return ListingWriter(state).write(header);
+  return ListingWriter(state, nullptr).write(header);
+}
+
+void writeListing(const xCompilerState& state, const ListingHeader& header,
+                  const std::function<void(std::string_view)>& sink) {
+  ListingWriter(state, &sink).write(header);
 }
 
 }  // namespace script

@@ -2,10 +2,12 @@
 #include "script/compiler/optimiser.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "script/runtime/number_text.h"
 
@@ -108,11 +110,23 @@ bool survivesListing(const Value& v) {
 
 Operand toOperand(const Value& v) { return v.isFloat ? Operand::floating(v.f) : Operand::integer(v.i); }
 
+// An operand the parser cannot have made; [namesLine]: the lexer's line
+// index is appended to the message when it is reported.
+struct Refusal {
+  std::string message;
+  bool namesLine = false;
+};
+
+[[noreturn]] void report(xCompilerState& state, const Refusal& refusal) {
+  failAtToken(state, refusal.namesLine ? refusal.message + std::to_string(state.lexer.lineIndex()) : refusal.message);
+}
+
 class FunctionOptimiser {
  public:
-  FunctionOptimiser(xCompilerState& state, ICodeList& code) : s_(state), code_(code) {}
+  FunctionOptimiser(xCompilerState& state, ICodeList& code) : s_(state), list_(code), code_(code) {}
 
   void run() {
+    indexCode();
     for (int round = 0; round < 2; ++round) {
       pairPushPop();
       mergeMoves();
@@ -130,7 +144,10 @@ class FunctionOptimiser {
            (op.value == s_.temp0 || op.value == s_.temp1 || op.value == s_.temp2);
   }
   bool isInstruction(std::size_t i) const { return code_[i].kind == NodeKind::Instruction; }
-  void remove(std::size_t i) { code_[i].kind = NodeKind::Deleted; }
+  void remove(std::size_t i) {
+    code_[i].kind = NodeKind::Deleted;
+    removed_ = true;
+  }
 
   // The nearest live node before/after [i], or -1.
   long liveBefore(std::size_t i) const {
@@ -225,23 +242,54 @@ class FunctionOptimiser {
   void propagateTemporaries();
   void propagateInto(std::size_t i, std::size_t k);
   void compact() {
-    code_.erase(std::remove_if(code_.begin(), code_.end(), [](const ICodeNode& n) { return !n.live(); }),
-                code_.end());
+    if (!removed_) return;
+    list_.erase(std::remove_if(list_.begin(), list_.end(), [](const ICodeNode& n) { return !n.live(); }),
+                list_.end());
+    code_ = list_;
+    removed_ = false;
+    indexCode();
+  }
+
+  // Where the instructions are that most steps look for. No step adds a
+  // node or makes one any of these, but pairing makes a pop a move, so pops
+  // and moves are one list; a step checks each node it is given.
+  struct Positions {
+    std::vector<std::uint32_t> movesAndPops, hostArguments, branches, pushes, concats;
+  };
+  void indexCode() {
+    for (auto* list : {&at_.movesAndPops, &at_.hostArguments, &at_.branches, &at_.pushes, &at_.concats}) list->clear();
+    for (std::size_t i = 0; i < code_.size(); ++i) {
+      const ICodeNode& node = code_[i];
+      if (node.kind != NodeKind::Instruction) continue;
+      auto at = std::uint32_t(i);
+      if (node.is(Op::MOV) || node.is(Op::POP)) at_.movesAndPops.push_back(at);
+      else if (node.is(Op::PUSHHPARAM)) at_.hostArguments.push_back(at);
+      else if (node.is(Op::PUSH)) at_.pushes.push_back(at);
+      else if (node.is(Op::CONCAT)) at_.concats.push_back(at);
+      else if (isJump(node) && !node.is(Op::JMP)) at_.branches.push_back(at);
+    }
   }
   void foldIndices();
   void foldIndexOf(std::size_t i);
   void foldConcatAndConstants();
   void foldConstantsAfter(std::size_t i);
-  [[noreturn]] void fail(const std::string& message) const;
+  [[noreturn]] static void fail(std::string message, bool namesLine = false) {
+    throw Refusal{std::move(message), namesLine};
+  }
 
   xCompilerState& s_;
-  ICodeList& code_;
+  ICodeList& list_;
+  // The code as the passes see it: its size changes only in compact().
+  std::span<ICodeNode> code_;
+  std::vector<std::size_t> folded_;  // foldConstantsAfter's, kept for its capacity
+  Positions at_;
+  bool removed_ = true;  // deleted nodes may wait for compact(); the parser's code is not known to have none
 };
 
 // Step 1: `push A ... pop X` becomes `mov X, A` when A still holds the
 // pushed value at the pop.
 void FunctionOptimiser::pairPushPop() {
-  for (std::size_t i = 0; i < code_.size(); ++i) {
+  for (std::size_t i : at_.movesAndPops) {
     if (!code_[i].live() || !code_[i].is(Op::POP)) continue;
     long found = -1;
     for (long j = long(i) - 1; j >= 0; --j) {
@@ -277,7 +325,7 @@ void FunctionOptimiser::pairPushPop() {
 // Step 2: `mov T, Q; mov A, T` becomes `mov A, Q`; a move overwritten by the
 // next one goes; `mov T, Q; pushhparam T` becomes `pushhparam Q`.
 void FunctionOptimiser::mergeMoves() {
-  for (std::size_t i = 0; i < code_.size(); ++i) {
+  for (std::size_t i : at_.movesAndPops) {
     if (!code_[i].live() || !code_[i].is(Op::MOV)) continue;
     const Operand b = code_[i].operands[1];
     if (b.kind != OperandKind::Variable || (b.value != s_.temp0 && b.value != s_.temp1)) continue;
@@ -288,7 +336,7 @@ void FunctionOptimiser::mergeMoves() {
     code_[i].operands[1] = code_[std::size_t(j)].operands[1];
     remove(std::size_t(j));
   }
-  for (std::size_t i = 0; i < code_.size(); ++i) {
+  for (std::size_t i : at_.movesAndPops) {
     if (!code_[i].live() || !code_[i].is(Op::MOV)) continue;
     long j = liveAfter(i);
     if (j < 0 || !code_[std::size_t(j)].is(Op::MOV)) continue;
@@ -299,7 +347,7 @@ void FunctionOptimiser::mergeMoves() {
                        (later.operands[0].kind == OperandKind::ElementVar && later.operands[0].indexVar == a.value);
     if (!laterReadsA) remove(i);
   }
-  for (std::size_t i = 0; i < code_.size(); ++i) {
+  for (std::size_t i : at_.hostArguments) {
     if (!code_[i].live() || !code_[i].is(Op::PUSHHPARAM)) continue;
     const Operand x = code_[i].operands[0];
     long j = liveBefore(i);
@@ -321,7 +369,7 @@ void FunctionOptimiser::propagateTemporaries() {
       if (isTemp(code_[i].operands[k])) propagateInto(i, k);
     }
   }
-  for (std::size_t i = 0; i < code_.size(); ++i) {
+  for (std::size_t i : at_.branches) {
     if (!code_[i].live() || !isJump(code_[i]) || code_[i].is(Op::JMP)) continue;
     const Operand first = code_[i].operands[0];
     if (first.kind != OperandKind::Variable || (first.value != s_.temp0 && first.value != s_.temp1))
@@ -338,7 +386,9 @@ void FunctionOptimiser::propagateInto(std::size_t i, std::size_t k) {
   const Operand temp = code_[i].operands[k];
   std::size_t limit = code_[i].operands.size();
   std::size_t examined = 0;
-  std::vector<std::size_t> passed;
+  // At most [limit] moves are passed: no allocation for them.
+  std::array<std::size_t, kMaxOperands> passedMoves{};
+  std::size_t passedCount = 0;
   long found = -1;
   for (long j = long(i) - 1; j >= 1 && examined < limit; --j) {
     const ICodeNode& node = code_[std::size_t(j)];
@@ -349,12 +399,13 @@ void FunctionOptimiser::propagateInto(std::size_t i, std::size_t k) {
       found = j;
       break;
     }
-    passed.push_back(std::size_t(j));
+    passedMoves[passedCount++] = std::size_t(j);
   }
   if (found < 0) return;
   const Operand source = code_[std::size_t(found)].operands[1];
   bool keepMove = false;
-  for (std::size_t j : passed) {
+  for (std::size_t n = 0; n < passedCount; ++n) {
+    std::size_t j = passedMoves[n];
     if (writes(code_[j], source)) return;  // the source changed in between
     keepMove = keepMove || reads(code_[j], temp.value);
   }
@@ -366,14 +417,16 @@ void FunctionOptimiser::propagateInto(std::size_t i, std::size_t k) {
 // Step 5: `mov A, A` goes; an element indexed by a temporary just set takes
 // the temporary's source as its index; `mov T, Q; push T` becomes `push Q`.
 void FunctionOptimiser::foldIndices() {
-  for (std::size_t i = 0; i < code_.size(); ++i) {
+  for (std::size_t i : at_.movesAndPops) {
     if (code_[i].is(Op::MOV) && sameMemory(code_[i].operands[0], code_[i].operands[1])) remove(i);
   }
-  for (std::size_t i = 1; i < code_.size(); ++i) {
-    if (code_[i].live() && isInstruction(i)) foldIndexOf(i);
+  // Only an instruction right after a move has an index to fold.
+  for (std::size_t before : at_.movesAndPops) {
+    std::size_t i = before + 1;
+    if (i < code_.size() && code_[i].live() && isInstruction(i)) foldIndexOf(i);
   }
-  for (std::size_t i = 2; i < code_.size(); ++i) {
-    if (!code_[i].live() || !code_[i].is(Op::PUSH)) continue;
+  for (std::size_t i : at_.pushes) {
+    if (i < 2 || !code_[i].live() || !code_[i].is(Op::PUSH)) continue;
     ICodeNode& before = code_[i - 1];
     const Operand x = code_[i].operands[0];
     if (!before.live() || !before.is(Op::MOV) || !isTemp(x) || !sameMemory(before.operands[0], x)) continue;
@@ -418,7 +471,7 @@ void FunctionOptimiser::foldIndexOf(std::size_t i) {
 // Step 7: a number appended by concat becomes its text; a constant moved into
 // _T0 absorbs the arithmetic that follows on _T0.
 void FunctionOptimiser::foldConcatAndConstants() {
-  for (std::size_t i = 0; i < code_.size(); ++i) {
+  for (std::size_t i : at_.concats) {
     if (!code_[i].live() || !code_[i].is(Op::CONCAT)) continue;
     Operand& b = code_[i].operands[1];
     if (b.kind == OperandKind::Int) {
@@ -427,11 +480,10 @@ void FunctionOptimiser::foldConcatAndConstants() {
       b = Operand::string(s_.tables.addString(floatToText(b.asFloatBits())));
     } else if (b.kind != OperandKind::String && !b.isMemory() && b.kind != OperandKind::Register) {
       const SymbolRecord* a = s_.tables.symbolAt(code_[i].operands[0].value);
-      fail("Invalid concat operator: concat " + (a ? a->name : std::string()) + "\nLine: " +
-           std::to_string(s_.lexer.lineIndex()));
+      fail("Invalid concat operator: concat " + (a ? a->name : std::string()) + "\nLine: ", true);
     }
   }
-  for (std::size_t i = 0; i < code_.size(); ++i) {
+  for (std::size_t i : at_.movesAndPops) {
     if (code_[i].live() && code_[i].is(Op::MOV) && code_[i].operands[0].kind == OperandKind::Variable &&
         code_[i].operands[0].value == s_.temp0 && constantValue(code_[i].operands[1]))
       foldConstantsAfter(i);
@@ -440,7 +492,8 @@ void FunctionOptimiser::foldConcatAndConstants() {
 
 void FunctionOptimiser::foldConstantsAfter(std::size_t i) {
   Value v = *constantValue(code_[i].operands[1]);
-  std::vector<std::size_t> folded;
+  std::vector<std::size_t>& folded = folded_;
+  folded.clear();
   std::size_t keep = 0;
   Value kept = v;
   for (std::size_t j = i + 1; j < code_.size(); ++j) {
@@ -465,16 +518,48 @@ void FunctionOptimiser::foldConstantsAfter(std::size_t i) {
   code_[i].operands[1] = toOperand(kept);
 }
 
-void FunctionOptimiser::fail(const std::string& message) const { failAtToken(s_, message); }
-
 }  // namespace
 
-void optimiseFunction(xCompilerState& state, ICodeList& code) { FunctionOptimiser(state, code).run(); }
+void optimiseFunction(xCompilerState& state, ICodeList& code) {
+  try {
+    FunctionOptimiser(state, code).run();
+  } catch (const Refusal& refusal) {
+    report(state, refusal);
+  }
+}
+
+// Once one has failed, the compilation fails with it: later functions are
+// left as they are, as optimiseProgram would leave them.
+void optimiseParsedFunction(xCompilerState& state, std::int32_t function) {
+  std::vector<FunctionRecord>& functions = state.tables.functions();
+  if (!state.optimise || state.failedFunction >= 0 || function < state.optimisedUpTo ||
+      std::size_t(function) >= functions.size()) {
+    return;
+  }
+  for (auto i = std::size_t(state.optimisedUpTo); i <= std::size_t(function); ++i) {
+    if (functions[i].kind != FunctionKind::Script) continue;
+    ICodeList& code = functions[i].code;
+    try {
+      FunctionOptimiser(state, code).run();
+    } catch (const Refusal& refusal) {
+      state.failedFunction = std::int32_t(i);
+      state.failureMessage = refusal.message;
+      state.failureNamesLine = refusal.namesLine;
+      return;
+    }
+    code.shrink_to_fit();
+  }
+  state.optimisedUpTo = function + 1;
+}
 
 void optimiseProgram(xCompilerState& state) {
   if (!state.optimise) return;
-  for (FunctionRecord& function : state.tables.functions()) {
-    if (function.kind == FunctionKind::Script) optimiseFunction(state, function.code);
+  std::vector<FunctionRecord>& functions = state.tables.functions();
+  for (std::size_t i = 0; i < functions.size(); ++i) {
+    if (std::int32_t(i) == state.failedFunction) report(state, {state.failureMessage, state.failureNamesLine});
+    if (functions[i].kind == FunctionKind::Script && std::int32_t(i) >= state.optimisedUpTo) {
+      optimiseFunction(state, functions[i].code);
+    }
   }
 }
 

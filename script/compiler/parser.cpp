@@ -172,6 +172,7 @@ void Parser::parseFunc() {
   expect(TokenKind::OpenBrace, "{ expected");
   parseBlock();
   s_.currentFunction = -1;
+  optimiseParsedFunction(s_, index);
 }
 
 // A global may not take a name that a local already has: the listing puts
@@ -432,29 +433,23 @@ ICodeList* Parser::currentCode() {
 
 std::int32_t Parser::emit(Op op) { return t_.addInstruction(s_.currentFunction, op); }
 
-std::int32_t Parser::emit(Op op, const Operand& a) {
-  std::int32_t node = emit(op);
-  t_.addOperand(s_.currentFunction, node, a);
-  return node;
-}
+std::int32_t Parser::emit(Op op, const Operand& a) { return t_.addInstruction(s_.currentFunction, op, &a, 1); }
 
 std::int32_t Parser::emit(Op op, const Operand& a, const Operand& b) {
-  std::int32_t node = emit(op, a);
-  t_.addOperand(s_.currentFunction, node, b);
-  return node;
+  const Operand operands[] = {a, b};
+  return t_.addInstruction(s_.currentFunction, op, operands, 2);
 }
 
 std::int32_t Parser::emit(Op op, const Operand& a, const Operand& b, const Operand& c) {
-  std::int32_t node = emit(op, a, b);
-  t_.addOperand(s_.currentFunction, node, c);
-  return node;
+  const Operand operands[] = {a, b, c};
+  return t_.addInstruction(s_.currentFunction, op, operands, 3);
 }
 
 void Parser::note() {
   if (s_.currentFunction < 0) return;  // code outside functions is dropped
-  if (lex_.lineIndex() != noteLine_ || !noteText_) {
+  if (lex_.lineIndex() != noteLine_ || noteText_ < 0) {
     noteLine_ = lex_.lineIndex();
-    noteText_ = std::make_shared<const std::string>(lex_.currentLine());
+    noteText_ = t_.addNoteText(lex_.currentLineView());
   }
   t_.addNote(s_.currentFunction, noteText_);
 }

@@ -148,7 +148,7 @@ class Parser {
   // line until a define rewrites the lines: a long line is held once, not
   // once per statement.
   int noteLine_ = -1;
-  std::shared_ptr<const std::string> noteText_;
+  std::int32_t noteText_ = -1;  // the tables' text of noteLine_, -1 for none
   DefineExpansion defines_;
 };
 

@@ -44,7 +44,8 @@ void Parser::parseDefine() {
 // parsed too; the lines the lexer holds take it at once (it reads on in one,
 // rewind() returns to the other), the others when the lexer reaches them.
 void Parser::substituteDefine() {
-  noteText_.reset();  // the lines change under the notes made so far
+  noteText_ = -1;  // the lines change under the notes made so far
+  lex_.discardReadAhead();
   defines_.defined();
   updateLine(std::size_t(lex_.lineIndex()));
   updateLine(std::size_t(lex_.savedLineIndex()));

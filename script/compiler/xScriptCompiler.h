@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "script/compiler/compiler_state.h"
+#include "script/runtime/file_write.h"
 
 namespace script {
 
@@ -47,7 +48,8 @@ class xScriptCompiler {
   bool compile();
   // Writes the listing to [outputFileName]; false when the file cannot be
   // opened or the compilation failed (no listing is written then). [written],
-  // when given, receives the text, so the assembler need not read it back.
+  // when given, receives the text, so the assembler need not read it back;
+  // without it no copy of the whole text is held.
   bool emitAssembly(const std::string& outputFileName, std::string* written = nullptr);
 
   // Reads one file, following includes: 2 when read to its end, 1 when it
@@ -70,6 +72,7 @@ class xScriptCompiler {
 
  private:
   void resetState(const std::string& fileName);
+  script::WriteStatus streamListing(const std::string& outputFileName, std::string& reason);
   void readText(std::string_view text, const std::string& file);
   void readLine(std::string line, script::LineOrigin origin);
   int readSourceFile(const std::string& fileName, const std::string& key, const script::LineOrigin* from);

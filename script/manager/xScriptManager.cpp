@@ -7,6 +7,7 @@
 #include "engine/hge.h"
 #include "engine/platform.h"
 #include "script/assembler/xScriptAssembler.h"
+#include "script/manager/compiled_assembly.h"
 
 using script::GroupId;
 using script::ThreadIndex;
@@ -128,21 +129,33 @@ ThreadIndex xScriptManager::buildAndLoad(vm& target, const std::string& name) {
 }
 
 // Both files are written where the game always wrote them, but each stage
-// takes what the one before made from memory rather than reading it back,
-// and each stage's tables are gone before the next one builds its own.
+// takes what the one before made from memory rather than reading it back:
+// the assembled script is built from the compiler's tables, and only a
+// listing that path does not take is assembled from its text. The
+// compiler's tables are gone before the assembler or the thread builds its own.
 bool xScriptManager::buildAssembledFile(const std::string& name, const std::string& listing,
                                         const std::string& assembled, script::AssembledScript& out) {
+  bool fromTables = false;
   std::string text;
-  if (!compileToListing(name, listing, text)) return false;
-  xScriptAssembler assembler;
-  assembler.loadText(std::move(text), listing);
-  if (!assembler.assemble() || !assembler.writeBinary(assembled)) return false;
-  out = assembler.takeOutput();
-  return true;
+  {
+    xScriptCompiler compiler;
+    if (!compileToListing(compiler, name, listing)) return false;
+    fromTables = script::assembleCompiled(compiler.state(), out);
+    // The text differs from the file's in its header's time only, a comment.
+    if (!fromTables) text = compiler.listingText(listing, GetCurrentTimeString());
+  }
+  if (!fromTables) {
+    out = script::AssembledScript();
+    xScriptAssembler assembler;
+    assembler.loadText(std::move(text), listing);
+    if (!assembler.assemble()) return false;
+    out = assembler.takeOutput();
+  }
+  return script::writeAssembledFile(out, assembled);
 }
 
-bool xScriptManager::compileToListing(const std::string& name, const std::string& listing, std::string& text) {
-  xScriptCompiler compiler;
+bool xScriptManager::compileToListing(xScriptCompiler& compiler, const std::string& name,
+                                      const std::string& listing) {
   compiler.setDiagnosticHandler(diagnosticHandler_);
   if (compiler.loadSource(name) != 1) {
     fatalBox("Error Assembling script file");
@@ -152,7 +165,7 @@ bool xScriptManager::compileToListing(const std::string& name, const std::string
   // missing include would otherwise run with pieces missing. A file included
   // twice loses nothing.
   if (!compiler.compile() || compiler.hasErrors()) return false;
-  return compiler.emitAssembly(listing, &text);
+  return compiler.emitAssembly(listing);
 }
 
 void xScriptManager::runScript(const std::string& name) {
