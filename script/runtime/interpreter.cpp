@@ -171,9 +171,9 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
   vm_instr* pc = nullptr;
   std::int32_t interval = script::checkInterval();
   std::int32_t steps = interval;
-  // An arithmetic run's D and its value so far.
+  // An arithmetic run's D and its value so far (numberOf).
   vm_value* accCell = nullptr;
-  Number acc{OP_TYPE_INT, 0};
+  std::uint64_t acc = 0;
   std::uintptr_t frame = reinterpret_cast<std::uintptr_t>(cells_ + base_);
 #define SYNC_FRAME() (frame = reinterpret_cast<std::uintptr_t>(cells_ + base_))
 #define REF(instr, k, forWrite)                                                              \
@@ -252,7 +252,8 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
 #define OP(name, ...) &&L_##name,
 #include "script/runtime/opcodes.def"
 #undef OP
-      &&L_END_OF_CODE, &&L_ARITH_RUN_N, &&L_ARITH_RUN_M, &&L_ARITH_RUN_P,
+      &&L_END_OF_CODE, &&L_ARITH_RUN_N_F, &&L_ARITH_RUN_N_A, &&L_ARITH_RUN_M_FF, &&L_ARITH_RUN_M_FA, &&L_ARITH_RUN_M_AF,
+      &&L_ARITH_RUN_M_AA, &&L_ARITH_RUN_P_F, &&L_ARITH_RUN_P_A,
 #define VELMORA_RUN_LABEL(OP, HEAD, TAIL) &&L_RUN_##OP##_##HEAD##TAIL,
       VELMORA_RUN_CODES(VELMORA_RUN_LABEL)
 #undef VELMORA_RUN_LABEL
@@ -266,9 +267,9 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
     return RunResult::Returned;
   }
   static const void* const kChainLabels[] = {
-      &&CHAIN_ADD, &&CHAIN_SUB, &&CHAIN_MUL, &&CHAIN_DIV, &&CHAIN_MOD,
-      &&CHAIN_ADD_END, &&CHAIN_SUB_END, &&CHAIN_MUL_END, &&CHAIN_DIV_END, &&CHAIN_MOD_END,
-      &&CHAIN_MOV, &&CHAIN_MOV_RET, &&CHAIN_PUSH,
+#define VELMORA_CHAIN_LABEL(ROLE, KIND) &&CHAIN_##ROLE##_##KIND,
+      VELMORA_CHAIN_ROLES(VELMORA_CHAIN_LABEL)
+#undef VELMORA_CHAIN_LABEL
   };
   static_assert(std::size(kChainLabels) == static_cast<std::size_t>(script::RunChain::COUNT));
 #define CHAIN() goto* kChainLabels[static_cast<std::size_t>(pc->chain)]
@@ -307,19 +308,10 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
   goto dispatch;
 chain:
   switch (pc->chain) {
-    case script::RunChain::ADD: goto CHAIN_ADD;
-    case script::RunChain::SUB: goto CHAIN_SUB;
-    case script::RunChain::MUL: goto CHAIN_MUL;
-    case script::RunChain::DIV: goto CHAIN_DIV;
-    case script::RunChain::MOD: goto CHAIN_MOD;
-    case script::RunChain::ADD_END: goto CHAIN_ADD_END;
-    case script::RunChain::SUB_END: goto CHAIN_SUB_END;
-    case script::RunChain::MUL_END: goto CHAIN_MUL_END;
-    case script::RunChain::DIV_END: goto CHAIN_DIV_END;
-    case script::RunChain::MOD_END: goto CHAIN_MOD_END;
-    case script::RunChain::MOV: goto CHAIN_MOV;
-    case script::RunChain::MOV_RET: goto CHAIN_MOV_RET;
-    case script::RunChain::PUSH: goto CHAIN_PUSH;
+#define VELMORA_CHAIN_CASE(ROLE, KIND) \
+  case script::RunChain::ROLE##_##KIND: goto CHAIN_##ROLE##_##KIND;
+    VELMORA_CHAIN_ROLES(VELMORA_CHAIN_CASE)
+#undef VELMORA_CHAIN_CASE
     case script::RunChain::COUNT: break;
   }
   __builtin_unreachable();
@@ -340,75 +332,91 @@ dispatch:
   CASE(MOV) DO_MOV(pc); NEXT();
   // A run's head: D's value to come in registers when D holds no text and
   // the first value is a number, otherwise the instructions one by one.
-  // The loader fuses only operands without paths.
-#define VELMORA_ARITH_RUN(HEAD)                                      \
-  CASE(ARITH_RUN_##HEAD) {                                           \
+  // The loader fuses only operands without paths, and tells where each is:
+  // a frame cell (F) or an address of its own (A).
+#define CELL_F(ref) reinterpret_cast<vm_value*>(frame - 1 + (ref))
+#define CELL_A(ref) reinterpret_cast<vm_value*>(ref)
+#define VELMORA_ARITH_RUN(HEAD, D_KIND, A_KIND, NAME)                \
+  CASE(NAME) {                                                       \
     constexpr script::RunHead head = kHead##HEAD;                    \
-    accCell = plainCell(pc->refs[0], frame);                         \
+    accCell = CELL_##D_KIND(pc->refs[0]);                            \
     const vm_value* first = accCell;                                 \
     if (head == script::RunHead::Mov) {                              \
-      first = plainCell(pc->refs[1], frame);                         \
+      first = CELL_##A_KIND(pc->refs[1]);                            \
     } else if (head == script::RunHead::Pop) {                       \
       if (top_ < 1) DISPATCH_PLAIN(); /* the pop reports it */       \
       first = &cells_[top_ - 1];                                     \
     }                                                                \
     if (accCell->type == OP_TYPE_STRING || !isNumber(*first)) DISPATCH_PLAIN(); \
-    acc = Number{first->type, first->intValue};                      \
+    acc = wordOf(numberIn(*first));                                  \
     if (head == script::RunHead::Pop) --top_;                        \
     if (head != script::RunHead::None) ++pc;                         \
     CHAIN();                                                         \
   }
-  VELMORA_ARITH_RUN(N)
-  VELMORA_ARITH_RUN(M)
-  VELMORA_ARITH_RUN(P)
+  VELMORA_ARITH_RUN(N, F, F, ARITH_RUN_N_F)
+  VELMORA_ARITH_RUN(N, A, F, ARITH_RUN_N_A)
+  VELMORA_ARITH_RUN(M, F, F, ARITH_RUN_M_FF)
+  VELMORA_ARITH_RUN(M, F, A, ARITH_RUN_M_FA)
+  VELMORA_ARITH_RUN(M, A, F, ARITH_RUN_M_AF)
+  VELMORA_ARITH_RUN(M, A, A, ARITH_RUN_M_AA)
+  VELMORA_ARITH_RUN(P, F, F, ARITH_RUN_P_F)
+  VELMORA_ARITH_RUN(P, A, F, ARITH_RUN_P_A)
 #undef VELMORA_ARITH_RUN
   // A run's operations on D's value in registers, each with its own
   // dispatch to the next; where one cannot go on so (an operand no number,
   // a mod by 0), D takes the value so far and the rest run one by one.
-#define VELMORA_CHAIN_STEP(OP)                                                 \
-  CHAIN_##OP : CHAIN_##OP##_END : {                                            \
-    const vm_value* s = plainCell(pc->refs[1], frame);                         \
-    if (s != accCell && !isNumber(*s)) goto chain_unfused;                     \
-    if (!runStep(Code::OP, acc, s == accCell ? acc : Number{s->type, s->intValue})) goto chain_unfused; \
-    if (pc->chain == script::RunChain::OP##_END) {                             \
-      accCell->type = acc.type;                                                \
-      accCell->intValue = acc.bits;                                            \
+#define VELMORA_CHAIN_STEP(OP, END, KIND, LAST)                                \
+  CHAIN_##OP##END##_##KIND : {                                                 \
+    const vm_value* s = CELL_##KIND(pc->refs[1]);                              \
+    Number v = numberOf(acc);                                                  \
+    if (s == accCell) {                                                        \
+      if (!runStep(Code::OP, v, v)) goto chain_unfused;                        \
+    } else if (!isNumber(*s) || !runStep(Code::OP, v, numberIn(*s))) {         \
+      goto chain_unfused;                                                      \
+    }                                                                          \
+    acc = wordOf(v);                                                           \
+    if (LAST) {                                                                \
+      storeNumber(*accCell, v);                                                \
       NEXT();                                                                  \
     }                                                                          \
     ++pc;                                                                      \
     CHAIN();                                                                   \
   }
-  VELMORA_CHAIN_STEP(ADD)
-  VELMORA_CHAIN_STEP(SUB)
-  VELMORA_CHAIN_STEP(MUL)
-  VELMORA_CHAIN_STEP(DIV)
-  VELMORA_CHAIN_STEP(MOD)
+#define VELMORA_CHAIN_STEPS_OF(OP) \
+  VELMORA_CHAIN_STEP(OP, , F, false) VELMORA_CHAIN_STEP(OP, , A, false) \
+  VELMORA_CHAIN_STEP(OP, _END, F, true) VELMORA_CHAIN_STEP(OP, _END, A, true)
+  VELMORA_CHAIN_STEPS_OF(ADD)
+  VELMORA_CHAIN_STEPS_OF(SUB)
+  VELMORA_CHAIN_STEPS_OF(MUL)
+  VELMORA_CHAIN_STEPS_OF(DIV)
+  VELMORA_CHAIN_STEPS_OF(MOD)
+#undef VELMORA_CHAIN_STEPS_OF
 #undef VELMORA_CHAIN_STEP
 chain_unfused:
-  accCell->type = acc.type;
-  accCell->intValue = acc.bits;
+  storeNumber(*accCell, numberOf(acc));
   DISPATCH_PLAIN();
   // The tails: "mov X, D" stored from the same value, unless X holds a text,
   // which the mov alone releases; "push D" as push copies it.
-CHAIN_MOV:
-CHAIN_MOV_RET: {
-    accCell->type = acc.type;
-    accCell->intValue = acc.bits;
-    vm_value* x = plainCell(pc->refs[0], frame);
-    if (x->type == OP_TYPE_STRING) DISPATCH();
-    x->type = acc.type;
-    x->intValue = acc.bits;
-    if (pc->chain == script::RunChain::MOV) NEXT();
-    DO_RET();
-    DISPATCH();
+#define VELMORA_CHAIN_MOV(ROLE, KIND, RET)        \
+  CHAIN_##ROLE##_##KIND : {                       \
+    storeNumber(*accCell, numberOf(acc));         \
+    vm_value* x = CELL_##KIND(pc->refs[0]);       \
+    if (x->type == OP_TYPE_STRING) DISPATCH();    \
+    storeNumber(*x, numberOf(acc));               \
+    if (!(RET)) NEXT();                           \
+    DO_RET();                                     \
+    DISPATCH();                                   \
   }
-CHAIN_PUSH: {
-    accCell->type = acc.type;
-    accCell->intValue = acc.bits;
+  VELMORA_CHAIN_MOV(MOV, F, false)
+  VELMORA_CHAIN_MOV(MOV, A, false)
+  VELMORA_CHAIN_MOV(MOV_RET, F, true)
+  VELMORA_CHAIN_MOV(MOV_RET, A, true)
+#undef VELMORA_CHAIN_MOV
+CHAIN_PUSH_A: {
+    storeNumber(*accCell, numberOf(acc));
     if (top_ >= size_ || cells_[top_].type == OP_TYPE_STRING) DISPATCH();
     vm_value& cell = cells_[top_++];
-    cell.type = acc.type;
-    cell.intValue = acc.bits;
+    storeNumber(cell, numberOf(acc));
     NEXT();
   }
   // The single-operation runs, a handler for each shape (VELMORA_RUN_CODES).
@@ -669,4 +677,6 @@ check: {
 #undef DISPATCH_PLAIN
 #undef NEXT
 #undef CHAIN
+#undef CELL_F
+#undef CELL_A
 }

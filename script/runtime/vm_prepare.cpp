@@ -98,18 +98,27 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
     auto give = [](vm_instr& instr, script::RunChain role) {
       if (instr.chain == script::RunChain::COUNT) instr.chain = role;
     };
+    auto absolute = [](OperandRef ref) { return (ref & script::kFrameRef) != 0 ? 0 : 1; };
     bool tail = at->runTail != script::RunTail::None;
     vm_instr* step = at + (at->runHead == script::RunHead::None ? 0 : 1);
     for (int k = 0; k < length; ++k, ++step) {
       int op = static_cast<int>(step->op) - static_cast<int>(Code::ADD);  // add sub mul div mod
-      give(*step, static_cast<script::RunChain>(op + (k + 1 == length && !tail ? 5 : 0)));
+      int end = k + 1 == length && !tail ? 2 : 0;
+      give(*step, static_cast<script::RunChain>(op * 4 + end + absolute(step->refs[1])));
     }
-    if (tail) {
-      give(*step, at->runTail == script::RunTail::Push     ? script::RunChain::PUSH
-                  : at->runTail == script::RunTail::MovRet ? script::RunChain::MOV_RET
-                                                           : script::RunChain::MOV);
+    if (at->runTail == script::RunTail::Push) {
+      give(*step, script::RunChain::PUSH_A);
+    } else if (tail) {
+      auto mov = at->runTail == script::RunTail::MovRet ? script::RunChain::MOV_RET_F : script::RunChain::MOV_F;
+      give(*step, static_cast<script::RunChain>(static_cast<int>(mov) + absolute(step->refs[0])));
     }
-    return static_cast<Code>(static_cast<int>(Code::ARITH_RUN_N) + static_cast<int>(at->runHead));
+    int d = absolute(at->refs[0]);
+    switch (at->runHead) {
+      case script::RunHead::Mov:
+        return static_cast<Code>(static_cast<int>(Code::ARITH_RUN_M_FF) + d * 2 + absolute(at->refs[1]));
+      case script::RunHead::Pop: return static_cast<Code>(static_cast<int>(Code::ARITH_RUN_P_F) + d);
+      default: return static_cast<Code>(static_cast<int>(Code::ARITH_RUN_N_F) + d);
+    }
   }
   switch (at->op) {
     case Code::MOV:

@@ -52,11 +52,17 @@ enum class Code : std::uint8_t {
 #undef OP
   END_OF_CODE,       // after the last instruction: ends the call
   // [mov D, A; | pop D;] add/sub/mul/div/mod D, B ... [; mov X, D | push D]:
-  // the head (N none, M the mov, P the pop), then each instruction of the
-  // run by its RunChain, D's value kept in registers until the run ends.
-  ARITH_RUN_N,
-  ARITH_RUN_M,
-  ARITH_RUN_P,
+  // the head (N none, M the mov, P the pop) by where D and A are (F a frame
+  // cell, A an address of its own), then each instruction of the run by its
+  // RunChain, D's value kept in registers until the run ends.
+  ARITH_RUN_N_F,
+  ARITH_RUN_N_A,
+  ARITH_RUN_M_FF,
+  ARITH_RUN_M_FA,
+  ARITH_RUN_M_AF,
+  ARITH_RUN_M_AA,
+  ARITH_RUN_P_F,
+  ARITH_RUN_P_A,
   // The same with one add, sub, mul or div, the common binary expression:
   // one code per shape (see VELMORA_RUN_CODES).
 #define VELMORA_RUN_CODE(OP, HEAD, TAIL) RUN_##OP##_##HEAD##TAIL,
@@ -122,13 +128,21 @@ enum class RunTail : std::uint8_t { None, Mov, MovRet, Push };  // MovRet: the m
 
 // What an instruction does inside an arithmetic run of two operations or
 // more, after the run's head: its operation, then the run's next instruction
-// (or, _END, D stored and the code after the run); or the run's tail.
+// (or, _END, D stored and the code after the run); or the run's tail. Each
+// by where its operand is: F a frame cell, A an address of its own.
+#define VELMORA_CHAIN_STEPS(X, OP) X(OP, F) X(OP, A) X(OP##_END, F) X(OP##_END, A)
+#define VELMORA_CHAIN_ROLES(X)                                                                            \
+  VELMORA_CHAIN_STEPS(X, ADD) VELMORA_CHAIN_STEPS(X, SUB) VELMORA_CHAIN_STEPS(X, MUL) VELMORA_CHAIN_STEPS(X, DIV) \
+  VELMORA_CHAIN_STEPS(X, MOD) X(MOV, F) X(MOV, A) X(MOV_RET, F) X(MOV_RET, A) X(PUSH, A)
 enum class RunChain : std::uint8_t {
-  ADD, SUB, MUL, DIV, MOD,
-  ADD_END, SUB_END, MUL_END, DIV_END, MOD_END,
-  MOV, MOV_RET, PUSH,
+#define VELMORA_CHAIN_ROLE(ROLE, KIND) ROLE##_##KIND,
+  VELMORA_CHAIN_ROLES(VELMORA_CHAIN_ROLE)
+#undef VELMORA_CHAIN_ROLE
   COUNT,
 };
+// Laid out by operation (add sub mul div mod), end, kind; then the tails.
+static_assert(static_cast<int>(RunChain::SUB_END_A) == 1 * 4 + 2 + 1 && static_cast<int>(RunChain::MOV_F) == 20 &&
+              static_cast<int>(RunChain::PUSH_A) == 24);
 
 // Whether loads fuse runs of instructions (on by default). Tests turn it off
 // to compare fused and unfused runs of the same code.
