@@ -257,6 +257,9 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
 #define VELMORA_RUN_LABEL(OP, HEAD, TAIL) &&L_RUN_##OP##_##HEAD##TAIL,
       VELMORA_RUN_CODES(VELMORA_RUN_LABEL)
 #undef VELMORA_RUN_LABEL
+#define VELMORA_RUN2_LABEL(OP1, OP2) &&L_RUN2_##OP1##_##OP2,
+      VELMORA_RUN2_CODES(VELMORA_RUN2_LABEL)
+#undef VELMORA_RUN2_LABEL
       &&L_PUSH_THEN_POP, &&L_PUSH2_THEN_POP2, &&L_PUSH_RUN, &&L_STEP_THEN_BRANCH,
       &&L_ADD_THEN_JE, &&L_ADD_THEN_JNE, &&L_ADD_THEN_JG, &&L_ADD_THEN_JL, &&L_ADD_THEN_JGE, &&L_ADD_THEN_JLE,
       &&L_MOV_THEN_RET,
@@ -468,6 +471,30 @@ CHAIN_PUSH_A: {
   }
   VELMORA_RUN_CODES(VELMORA_RUN)
 #undef VELMORA_RUN
+  // Two operations between a mov and a mov, in registers; as the
+  // single-operation runs, the instructions one by one where an operand is
+  // no number, D or X holds a text, or a mod is by 0.
+#define VELMORA_RUN2(OP1, OP2)                                                   \
+  CASE(RUN2_##OP1##_##OP2) {                                                     \
+    vm_value* d = plainCell(pc->refs[0], frame);                                 \
+    const vm_value* a = plainCell(pc->refs[1], frame);                           \
+    const vm_value* b = plainCell(pc[1].refs[1], frame);                         \
+    const vm_value* c = plainCell(pc[2].refs[1], frame);                         \
+    if (d->type == OP_TYPE_STRING || !isNumber(*a)) DISPATCH_PLAIN();            \
+    Number v = numberIn(*a);                                                     \
+    if (b != d && !isNumber(*b)) DISPATCH_PLAIN();                               \
+    if (!runStep(Code::OP1, v, b == d ? v : numberIn(*b))) DISPATCH_PLAIN();     \
+    if (c != d && !isNumber(*c)) DISPATCH_PLAIN();                               \
+    if (!runStep(Code::OP2, v, c == d ? v : numberIn(*c))) DISPATCH_PLAIN();     \
+    storeNumber(*d, v);                                                          \
+    pc += 3;                                                                     \
+    vm_value* x = plainCell(pc->refs[0], frame);                                 \
+    if (x->type == OP_TYPE_STRING) DISPATCH();                                   \
+    storeNumber(*x, v);                                                          \
+    NEXT();                                                                      \
+  }
+  VELMORA_RUN2_CODES(VELMORA_RUN2)
+#undef VELMORA_RUN2
   // The check at the first jump or call once [interval] dispatches have run:
   // the game's stop request and the call's budget. The jump or call then
   // starts again.

@@ -92,6 +92,11 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
                                  static_cast<int>(at->runTail));
       }
     }
+    if (length == 2 && at->runHead == script::RunHead::Mov && at->runTail == script::RunTail::Mov) {
+      int first = static_cast<int>(at[1].op) - static_cast<int>(Code::ADD);  // add sub mul div mod
+      int second = static_cast<int>(at[2].op) - static_cast<int>(Code::ADD);
+      return static_cast<Code>(static_cast<int>(Code::RUN2_ADD_ADD) + first * 5 + second);
+    }
     // A run that starts inside this one (a jump's target) has the same D
     // and gives its instructions the same roles, or, past the length cap, a
     // later end: the first role given stands, as each is right on its own.

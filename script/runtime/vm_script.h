@@ -36,6 +36,13 @@ namespace script {
 #define VELMORA_RUN_CODES(X) \
   VELMORA_RUN_HEADS(X, ADD) VELMORA_RUN_HEADS(X, SUB) VELMORA_RUN_HEADS(X, MUL) VELMORA_RUN_HEADS(X, DIV)
 
+// The runs of two operations between a mov and a mov, by their operations in
+// the order add, sub, mul, div, mod.
+#define VELMORA_RUN2_SECOND(X, OP1) X(OP1, ADD) X(OP1, SUB) X(OP1, MUL) X(OP1, DIV) X(OP1, MOD)
+#define VELMORA_RUN2_CODES(X)                                                                            \
+  VELMORA_RUN2_SECOND(X, ADD) VELMORA_RUN2_SECOND(X, SUB) VELMORA_RUN2_SECOND(X, MUL) VELMORA_RUN2_SECOND(X, DIV) \
+  VELMORA_RUN2_SECOND(X, MOD)
+
 // The loaded code's own instruction numbers: the instruction set, in which the
 // loader makes every number that is no instruction a PARAM, then the
 // interpreter's codes beyond it. The dispatch names every code (a label or
@@ -68,6 +75,11 @@ enum class Code : std::uint8_t {
 #define VELMORA_RUN_CODE(OP, HEAD, TAIL) RUN_##OP##_##HEAD##TAIL,
   VELMORA_RUN_CODES(VELMORA_RUN_CODE)
 #undef VELMORA_RUN_CODE
+  // mov D, A; op1 D, B; op2 D, C; mov X, D: two operations, each of add,
+  // sub, mul, div and mod, in one dispatch (see VELMORA_RUN2_CODES).
+#define VELMORA_RUN2_CODE(OP1, OP2) RUN2_##OP1##_##OP2,
+  VELMORA_RUN2_CODES(VELMORA_RUN2_CODE)
+#undef VELMORA_RUN2_CODE
   PUSH_THEN_POP,     // push A; [mov X, Y;] pop B
   PUSH2_THEN_POP2,   // push A; push B; pop P; pop Q
   PUSH_RUN,          // push A; push B ... [; call F]: a call's arguments
@@ -86,6 +98,8 @@ enum class Code : std::uint8_t {
 static_assert(static_cast<int>(Code::END_OF_CODE) == kOpCount);
 static_assert(static_cast<int>(Code::RUN_SUB_PM) - static_cast<int>(Code::RUN_ADD_NN) == 1 * 12 + 2 * 4 + 1,
               "run codes by operation, head, tail");
+static_assert(static_cast<int>(Code::RUN2_SUB_MOD) - static_cast<int>(Code::RUN2_ADD_ADD) == 1 * 5 + 4,
+              "two-operation run codes by their operations");
 
 // An operand as the interpreter reads it, decided at load (see vm_prepare.cpp):
 //   bit 0 set:  a cell of the current frame, (index * sizeof(vm_value)) | 1,
