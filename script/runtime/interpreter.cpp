@@ -262,7 +262,7 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
 #undef VELMORA_RUN2_LABEL
       &&L_PUSH_THEN_POP, &&L_PUSH2_THEN_POP2, &&L_PUSH_RUN, &&L_STEP_THEN_BRANCH,
       &&L_ADD_THEN_JE, &&L_ADD_THEN_JNE, &&L_ADD_THEN_JG, &&L_ADD_THEN_JL, &&L_ADD_THEN_JGE, &&L_ADD_THEN_JLE,
-      &&L_MOV_THEN_RET,
+      &&L_MOV_THEN_RET, &&L_MOV_FF, &&L_MOV_FA, &&L_MOV_AF, &&L_MOV_AA,
   };
   static_assert(std::size(kLabels) == static_cast<std::size_t>(Code::CODE_COUNT), "a label for every code");
   if (depth == kLabelsOf) {
@@ -571,6 +571,10 @@ check: {
   VELMORA_ADD_THEN(JLE, <=)
 #undef VELMORA_ADD_THEN
   CASE(MOV_THEN_RET) DO_MOV(pc); DO_RET(); DISPATCH();
+  CASE(MOV_FF) CELL_F(pc->refs[0])->assign(*CELL_F(pc->refs[1])); NEXT();
+  CASE(MOV_FA) CELL_F(pc->refs[0])->assign(*CELL_A(pc->refs[1])); NEXT();
+  CASE(MOV_AF) CELL_A(pc->refs[0])->assign(*CELL_F(pc->refs[1])); NEXT();
+  CASE(MOV_AA) CELL_A(pc->refs[0])->assign(*CELL_A(pc->refs[1])); NEXT();
   CASE(ADD) mixedArith(*WRITE(0), *READ(1), wrapAdd, [](float a, float b) { return a + b; }); NEXT();
   CASE(SUB) mixedArith(*WRITE(0), *READ(1), wrapSub, [](float a, float b) { return a - b; }); NEXT();
   CASE(MUL) mixedArith(*WRITE(0), *READ(1), wrapMul, [](float a, float b) { return a * b; }); NEXT();

@@ -128,6 +128,10 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
   switch (at->op) {
     case Code::MOV:
       if (is(1, Code::RET)) return Code::MOV_THEN_RET;
+      if (!isPath(at->refs[0]) && !isPath(at->refs[1])) {
+        auto absolute = [](OperandRef ref) { return (ref & script::kFrameRef) != 0 ? 0 : 1; };
+        return static_cast<Code>(static_cast<int>(Code::MOV_FF) + absolute(at->refs[0]) * 2 + absolute(at->refs[1]));
+      }
       break;
     case Code::PUSH:
       if (is(1, Code::PUSH) && is(2, Code::POP) && is(3, Code::POP)) return Code::PUSH2_THEN_POP2;

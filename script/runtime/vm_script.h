@@ -93,6 +93,12 @@ enum class Code : std::uint8_t {
   ADD_THEN_JGE,
   ADD_THEN_JLE,
   MOV_THEN_RET,      // mov X, Y; ret
+  // mov on plain operands by where each lies (F a frame cell, A an address
+  // of its own).
+  MOV_FF,
+  MOV_FA,
+  MOV_AF,
+  MOV_AA,
   CODE_COUNT,
 };
 static_assert(static_cast<int>(Code::END_OF_CODE) == kOpCount);
