@@ -95,17 +95,11 @@ std::int32_t DefineExpansion::plainDefineFrom(std::string_view word, std::uint32
 }
 
 bool DefineExpansion::mayNameOne(std::string_view text) const {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (!isIdentChar(text[pos])) {
-      ++pos;
-      continue;
-    }
-    std::size_t start = pos;
-    while (pos < text.size() && isIdentChar(text[pos])) ++pos;
-    if ((text[start] < '0' || text[start] > '9') && mayBeName(text.substr(start, pos - start))) return true;
-  }
-  return false;
+  bool found = false;
+  forEachWord(text, [&](std::size_t start, std::size_t end) {
+    found = found || mayBeName(text.substr(start, end - start));
+  });
+  return found;
 }
 
 // A line that takes the value passes the limit on the way, whatever else it holds.

@@ -39,7 +39,7 @@ void expectText(const vm_value& v, const std::string& expected, const char* what
 }  // namespace
 
 TEST_F(Interpreter, MixedTypeArithmetic) {
-  ProgramBuilder b(24);
+  ProgramBuilder b(27);
   b.func("T");
   auto set = [&](int cell, FileOperand v) { b.emit(Op::MOV, {M(cell), v}); };
   set(0, I(7)), b.emit(Op::ADD, {M(0), Fl(2.5f)});
@@ -66,6 +66,9 @@ TEST_F(Interpreter, MixedTypeArithmetic) {
   set(21, I(3)), b.emit(Op::SUB, {M(21), Fl(0.5f)}), b.emit(Op::DEC, {M(21)});
   set(22, I(6)), b.emit(Op::MOV, {M(22), M(22)}), b.emit(Op::ADD, {M(22), M(22)});
   set(23, I(3)), b.emit(Op::EXP, {M(23), I(16)});
+  // Constants of the same bits but another tag or sign stay apart.
+  set(24, Fl(-0.0f)), set(25, Fl(0.0f)), set(26, I(0x3f800000)), b.emit(Op::MOV, {M(26), Fl(1.0f)});
+  b.emit(Op::ADD, {M(26), I(0x3f800000)});
   b.emit(Op::RET);
   vm_script& t = runT(b);
   expectFloat(t.cellAt(0), 9.5f, "int add float");
@@ -92,6 +95,8 @@ TEST_F(Interpreter, MixedTypeArithmetic) {
   expectFloat(t.cellAt(21), 1.5f, "int sub float, dec float");
   expectInt(t.cellAt(22), 12, "aliasing mov and add");
   expectInt(t.cellAt(23), 43046721, "int exp int beyond a float's integers");
+  EXPECT_TRUE(std::signbit(t.cellAt(24).floatValue) && !std::signbit(t.cellAt(25).floatValue));
+  expectFloat(t.cellAt(26), 1.0f + 1065353216.0f, "float constant, then the int of its bits");
   EXPECT_NE(logText().find("mod by zero"), std::string::npos);
 }
 
