@@ -10,10 +10,6 @@ using script::AsmTokenKind;
 
 namespace {
 
-// The file stores a function's name length and parameter count in one byte each.
-constexpr std::size_t kMaxFuncNameLength = 255;
-constexpr int kMaxParams = 255;
-
 bool isDelimiter(const AsmToken& token, char c) {
   return token.kind == AsmTokenKind::Delimiter && token.delimiter == c;
 }
@@ -167,7 +163,7 @@ bool xScriptAssembler::openFunc1(const AsmToken& keyword) {
   if (currentFunc_ >= 0) return failAt("Nested function", keyword);
   AsmToken name;
   if (!readName(name)) return false;
-  if (name.text.size() > kMaxFuncNameLength) return failAt("Identifier too long", name);
+  if (name.text.size() > script::kMaxNameLength) return failAt("Identifier too long", name);
   if (findFunc(name.text) >= 0) return failAt("Redefinitioned function", name);
   int index = static_cast<int>(funcs_.size());
   funcs_.push_back({script::toUpperAscii(name.text), instrCount_, 0, 0});
@@ -190,7 +186,7 @@ bool xScriptAssembler::countParam(const AsmToken& keyword) {
   }
   AsmToken name;
   if (!readName(name)) return false;
-  if (paramCounter_ >= kMaxParams) return failAt("Too many parameters", name);
+  if (paramCounter_ >= script::kMaxParams) return failAt("Too many parameters", name);
   ++paramCounter_;
   return expectEnd();
 }

@@ -25,9 +25,6 @@ namespace script {
 
 namespace {
 
-// The file stores a function's name length and parameter count in one byte each.
-constexpr std::size_t kMaxFuncNameLength = 255;
-constexpr int kMaxParams = 255;
 // Label numbers come from one counter per compilation; a larger one is not
 // the compiler's and takes the text path.
 constexpr std::int32_t kMaxLabel = 1 << 24;
@@ -185,7 +182,7 @@ bool Builder::listFunctions() {
   }
   for (const FunctionRecord* record : listed) {
     const std::string& name = record->name;
-    if (!listsAsIdentifier(name) || name.size() > kMaxFuncNameLength || funcIndex_.contains(name)) return false;
+    if (!listsAsIdentifier(name) || name.size() > kMaxNameLength || funcIndex_.contains(name)) return false;
     auto index = std::int32_t(funcs_.size());
     funcs_.push_back({record, toUpperAscii(name), 0, 0, 0});
     funcIndex_.emplace(name, index);

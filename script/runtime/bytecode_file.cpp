@@ -294,13 +294,13 @@ std::vector<std::uint8_t> serializeAssembledScript(const AssembledScript& s) {
   out.u32(static_cast<std::uint32_t>(s.funcs.size()));
   for (const FileFunc& f : s.funcs) {
     out.u32(f.entry), out.u8(f.paramCount), out.u32(f.localSize);
-    std::string name = f.name.substr(0, 255);
+    std::string name = f.name.substr(0, kMaxNameLength);
     out.u8(static_cast<std::uint8_t>(name.size()));
     out.raw(name);
   }
   out.u32(static_cast<std::uint32_t>(s.hostCalls.size()));
   for (const std::string& call : s.hostCalls) {
-    std::string name = call.substr(0, 255);
+    std::string name = call.substr(0, kMaxNameLength);
     out.u8(static_cast<std::uint8_t>(name.size()));
     out.raw(name);
   }

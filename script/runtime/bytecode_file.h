@@ -88,6 +88,11 @@ struct FileInstr {
   bool operator==(const FileInstr&) const = default;
 };
 
+// The file stores a name's length (a function's, a host call's) and a
+// function's parameter count in one byte each.
+constexpr std::size_t kMaxNameLength = 255;
+constexpr int kMaxParams = 255;
+
 struct FileFunc {
   std::uint32_t entry = 0;       // instruction index
   std::uint8_t paramCount = 0;
