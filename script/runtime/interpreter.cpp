@@ -203,22 +203,26 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
     }                                                          \
   } while (false)
 #define DO_ARITH(instr) arith((instr)->op, *WRITE_OF(instr, 0), instr->operandCount > 1 ? READ_OF(instr, 1) : nullptr)
-// A conditional jump, dispatched from two places: the jump is a real branch
-// (the next instruction's loads start before the comparison is known) and
-// each way keeps its own prediction.
-#define DO_BRANCH_AND_DISPATCH(instr)                                                  \
-  do {                                                                                 \
-    const vm_value* left = READ_OF(instr, 0);                                          \
-    const vm_value* right = READ_OF(instr, 1);                                         \
-    bool taken = (left->type | right->type) == OP_TYPE_INT                             \
-                     ? intJumpTaken((instr)->op, left->intValue, right->intValue)      \
-                     : jumpTaken((instr)->op, *left, *right);                          \
-    if (taken) {                                                                       \
-      pc = (instr)->target();                                                            \
-      DISPATCH();                                                                      \
-    }                                                                                  \
-    pc = (instr)->next;                                                                \
-    DISPATCH();                                                                        \
+// Where a conditional jump goes, dispatched from two places: the jump is a
+// real branch (the next instruction's loads start before the comparison is
+// known) and each way keeps its own prediction.
+#define TAKE_BRANCH(jump, taken) \
+  do {                           \
+    if (taken) {                 \
+      pc = (jump)->target();     \
+      DISPATCH();                \
+    }                            \
+    pc = (jump)->next;           \
+    DISPATCH();                  \
+  } while (false)
+#define DO_BRANCH_AND_DISPATCH(instr)                                             \
+  do {                                                                            \
+    const vm_value* left = READ_OF(instr, 0);                                     \
+    const vm_value* right = READ_OF(instr, 1);                                    \
+    bool taken = (left->type | right->type) == OP_TYPE_INT                        \
+                     ? intJumpTaken((instr)->op, left->intValue, right->intValue) \
+                     : jumpTaken((instr)->op, *left, *right);                     \
+    TAKE_BRANCH(instr, taken);                                                    \
   } while (false)
 #define DO_RET()                              \
   do {                                        \
@@ -556,12 +560,7 @@ check: {
       pc = jump;                                                  \
       DISPATCH();                                                 \
     }                                                             \
-    if (left->intValue INT_TEST right->intValue) {                \
-      pc = jump->target();                                          \
-      DISPATCH();                                                 \
-    }                                                             \
-    pc = jump->next;                                              \
-    DISPATCH();                                                   \
+    TAKE_BRANCH(jump, left->intValue INT_TEST right->intValue);   \
   }
   VELMORA_ADD_THEN(JE, ==)
   VELMORA_ADD_THEN(JNE, !=)
@@ -609,12 +608,7 @@ check: {
     const vm_value* b = READ(1);                                                       \
     bool taken = (a->type | b->type) == OP_TYPE_INT ? a->intValue INT_TEST b->intValue \
                                                     : jumpTaken(Code::OPNAME, *a, *b); \
-    if (taken) {                                                                       \
-      pc = pc->target();                                                               \
-      DISPATCH();                                                                      \
-    }                                                                                  \
-    pc = pc->next;                                                                     \
-    DISPATCH();                                                                        \
+    TAKE_BRANCH(pc, taken);                                                            \
   }
   // Integer against integer, the common loop test, is decided inline.
   VELMORA_JUMP(JE, ==)
@@ -699,6 +693,7 @@ check: {
 #undef DO_POP
 #undef DO_ARITH
 #undef DO_BRANCH_AND_DISPATCH
+#undef TAKE_BRANCH
 #undef DO_RET
 #undef DO_CALL
 #undef CASE

@@ -67,18 +67,18 @@ struct Number {
 
 inline bool isNumber(const vm_value& v) { return (v.type & ~1) == 0; }
 
-// A number as one word, tag low, payload high: a cell's tag and payload are
-// read and written whole, so that a store and the next instruction's read of
-// the same cell forward, and a value kept across dispatches takes one
-// register.
+// A number as one word, tag low, payload high, so that a value kept across
+// dispatches takes one register.
 inline std::uint64_t wordOf(Number n) {
   return static_cast<std::uint32_t>(n.type) | std::uint64_t{static_cast<std::uint32_t>(n.bits)} << 32;
 }
 inline Number numberOf(std::uint64_t word) {
   return {static_cast<std::int32_t>(word), static_cast<std::int32_t>(word >> 32)};
 }
+// A cell's tag and payload are read as two words, each of which a store of
+// either kind forwards to, and written as one (the tag is a value's first
+// word and the payload its second, vm_value.h).
 inline Number numberIn(const vm_value& v) { return {v.type, v.intValue}; }
-// The tag is a value's first word and the payload its second (vm_value.h).
 inline void storeNumber(vm_value& v, Number n) {
   std::uint64_t word = wordOf(n);
   std::memcpy(static_cast<void*>(&v), &word, sizeof word);

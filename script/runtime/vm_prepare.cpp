@@ -25,6 +25,10 @@ const vm_value kNoValue{};
 
 bool isPath(OperandRef ref) { return (ref & script::kPathRef) != 0; }
 
+// 1 for a plain ref to an address of its own, 0 for a frame cell: the kind
+// part of the specialised codes' numbers.
+int absolute(OperandRef ref) { return (ref & script::kFrameRef) != 0 ? 0 : 1; }
+
 bool isConditionalJump(const vm_instr& instr) {
   return instr.op == Code::JE || instr.op == Code::JNE || instr.op == Code::JG || instr.op == Code::JL ||
          instr.op == Code::JGE || instr.op == Code::JLE;
@@ -34,39 +38,45 @@ bool isRunArith(Code op) {
   return op == Code::ADD || op == Code::SUB || op == Code::MUL || op == Code::DIV || op == Code::MOD;
 }
 
+// A run's shape: what comes before its arithmetic, how many arithmetic
+// instructions, what comes after.
+struct Run {
+  script::RunHead head = script::RunHead::None;
+  int length = 0;
+  script::RunTail tail = script::RunTail::None;
+};
+
 // A run of arithmetic on one destination, the shape of every binary
 // expression: [mov D, A; or pop D;] then arithmetic on D, [then mov X, D or
-// push D]. Computed in registers, so every operand must be plain (no
-// path); plain operands name the same cell exactly when their refs are
-// equal (a constant is never a destination). Returns the run's arithmetic instructions and sets its head and
-// tail; 0 when there is no run of two instructions or more.
-int arithRun(vm_instr* at, const vm_instr* end) {
-  at->runHead = script::RunHead::None;
-  at->runTail = script::RunTail::None;
-  if (isPath(at->refs[0])) return 0;
+// push D]. Computed in registers, so every operand must be plain (no path);
+// plain operands name the same cell exactly when their refs are equal (a
+// constant is never a destination). A length of 0 when there is no run of
+// two instructions or more.
+Run arithRun(const vm_instr* at, const vm_instr* end) {
+  Run run;
+  if (isPath(at->refs[0])) return {};
   if (at->op == Code::MOV) {
-    if (isPath(at->refs[1])) return 0;
-    at->runHead = script::RunHead::Mov;
+    if (isPath(at->refs[1])) return {};
+    run.head = script::RunHead::Mov;
   } else if (at->op == Code::POP) {
-    at->runHead = script::RunHead::Pop;
+    run.head = script::RunHead::Pop;
   } else if (!isRunArith(at->op) || isPath(at->refs[1])) {
-    return 0;
+    return {};
   }
   const OperandRef d = at->refs[0];
-  const vm_instr* next = at->runHead == script::RunHead::None ? at : at + 1;
-  int length = 0;
-  for (; next < end && length < 255 && isRunArith(next->op) && !isPath(next->refs[1]) &&
-         next->refs[0] == d;
+  const vm_instr* next = run.head == script::RunHead::None ? at : at + 1;
+  for (; next < end && run.length < 255 && isRunArith(next->op) && !isPath(next->refs[1]) && next->refs[0] == d;
        ++next) {
-    ++length;
+    ++run.length;
   }
   if (next < end && next->op == Code::MOV && !isPath(next->refs[0]) && next->refs[1] == d) {
-    at->runTail = next->next->op == Code::RET ? script::RunTail::MovRet : script::RunTail::Mov;
+    run.tail = next->next->op == Code::RET ? script::RunTail::MovRet : script::RunTail::Mov;
   } else if (next < end && next->op == Code::PUSH && next->refs[0] == d) {
-    at->runTail = script::RunTail::Push;
+    run.tail = script::RunTail::Push;
   }
-  int covered = length + (at->runHead != script::RunHead::None ? 1 : 0) + (at->runTail != script::RunTail::None ? 1 : 0);
-  return length >= 1 && covered >= 2 ? length : 0;
+  int covered = run.length + (run.head != script::RunHead::None ? 1 : 0) + (run.tail != script::RunTail::None ? 1 : 0);
+  if (run.length < 1 || covered < 2) return {};
+  return run;
 }
 
 // The fused code for the run starting at [at] ([end] is the end marker), or
@@ -75,11 +85,11 @@ int arithRun(vm_instr* at, const vm_instr* end) {
 // before the loop's test, and returns of a value.
 Code fusedCode(vm_instr* at, vm_instr* end) {
   auto is = [&](std::ptrdiff_t k, Code op) { return at + k < end && at[k].op == op; };
-  if (int length = arithRun(at, end); length > 0) {
-    at->runLength = static_cast<std::uint8_t>(length);
+  if (Run run = arithRun(at, end); run.length > 0) {
+    int length = run.length;
     if (length == 1) {
       int op = -1;
-      switch (at[at->runHead == script::RunHead::None ? 0 : 1].op) {
+      switch (at[run.head == script::RunHead::None ? 0 : 1].op) {
         case Code::ADD: op = 0; break;
         case Code::SUB: op = 1; break;
         case Code::MUL: op = 2; break;
@@ -88,11 +98,11 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
       }
       // Laid out as VELMORA_RUN_CODES lists them: by operation, head, tail.
       if (op >= 0) {
-        return static_cast<Code>(static_cast<int>(Code::RUN_ADD_NN) + op * 12 + static_cast<int>(at->runHead) * 4 +
-                                 static_cast<int>(at->runTail));
+        return static_cast<Code>(static_cast<int>(Code::RUN_ADD_NN) + op * 12 + static_cast<int>(run.head) * 4 +
+                                 static_cast<int>(run.tail));
       }
     }
-    if (length == 2 && at->runHead == script::RunHead::Mov && at->runTail == script::RunTail::Mov) {
+    if (length == 2 && run.head == script::RunHead::Mov && run.tail == script::RunTail::Mov) {
       int first = static_cast<int>(at[1].op) - static_cast<int>(Code::ADD);  // add sub mul div mod
       int second = static_cast<int>(at[2].op) - static_cast<int>(Code::ADD);
       return static_cast<Code>(static_cast<int>(Code::RUN2_ADD_ADD) + first * 5 + second);
@@ -103,22 +113,21 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
     auto give = [](vm_instr& instr, script::RunChain role) {
       if (instr.chain == script::RunChain::COUNT) instr.chain = role;
     };
-    auto absolute = [](OperandRef ref) { return (ref & script::kFrameRef) != 0 ? 0 : 1; };
-    bool tail = at->runTail != script::RunTail::None;
-    vm_instr* step = at + (at->runHead == script::RunHead::None ? 0 : 1);
+    bool tail = run.tail != script::RunTail::None;
+    vm_instr* step = at + (run.head == script::RunHead::None ? 0 : 1);
     for (int k = 0; k < length; ++k, ++step) {
       int op = static_cast<int>(step->op) - static_cast<int>(Code::ADD);  // add sub mul div mod
       int end = k + 1 == length && !tail ? 2 : 0;
       give(*step, static_cast<script::RunChain>(op * 4 + end + absolute(step->refs[1])));
     }
-    if (at->runTail == script::RunTail::Push) {
+    if (run.tail == script::RunTail::Push) {
       give(*step, script::RunChain::PUSH_A);
     } else if (tail) {
-      auto mov = at->runTail == script::RunTail::MovRet ? script::RunChain::MOV_RET_F : script::RunChain::MOV_F;
+      auto mov = run.tail == script::RunTail::MovRet ? script::RunChain::MOV_RET_F : script::RunChain::MOV_F;
       give(*step, static_cast<script::RunChain>(static_cast<int>(mov) + absolute(step->refs[0])));
     }
     int d = absolute(at->refs[0]);
-    switch (at->runHead) {
+    switch (run.head) {
       case script::RunHead::Mov:
         return static_cast<Code>(static_cast<int>(Code::ARITH_RUN_M_FF) + d * 2 + absolute(at->refs[1]));
       case script::RunHead::Pop: return static_cast<Code>(static_cast<int>(Code::ARITH_RUN_P_F) + d);
@@ -129,7 +138,6 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
     case Code::MOV:
       if (is(1, Code::RET)) return Code::MOV_THEN_RET;
       if (!isPath(at->refs[0]) && !isPath(at->refs[1])) {
-        auto absolute = [](OperandRef ref) { return (ref & script::kFrameRef) != 0 ? 0 : 1; };
         return static_cast<Code>(static_cast<int>(Code::MOV_FF) + absolute(at->refs[0]) * 2 + absolute(at->refs[1]));
       }
       break;

@@ -203,13 +203,10 @@ struct vm_instr {
   // PUSH_THEN_POP: a mov stands between the push and the pop; PUSH_RUN: a
   // call follows.
   bool withMov = false;
-  // The arithmetic instructions of a run (at load); PUSH_RUN: the pushes.
+  // PUSH_RUN: the pushes.
   std::uint8_t runLength = 0;
   // What this instruction does inside an arithmetic run's chain.
   script::RunChain chain = script::RunChain::COUNT;
-  // A run's head: what comes before and after the arithmetic (at load).
-  script::RunHead runHead = script::RunHead::None;
-  script::RunTail runTail = script::RunTail::None;
   const void* handler = nullptr;  // threaded dispatch: the label of [code]
   // Values as OperandRefs; for call the function's index, the return IP
   // and the function's entry instruction, for callhost the address of its
