@@ -154,6 +154,20 @@ constexpr script::RunTail kTailN = script::RunTail::None, kTailM = script::RunTa
   return forWrite ? droppedWrite(cell) : &cells_[0];
 }
 
+// An inline element (ElementRef): the cell [holder]'s index past the
+// array's first cell, [base] bytes from cell 0; outside the stack as a
+// path's.
+[[gnu::always_inline]] inline vm_value* vm_script::elementCell(std::int64_t base, const vm_value& holder,
+                                                               bool forWrite) {
+  std::intptr_t index = holder.type == OP_TYPE_INT ? holder.intValue : toInt(holder);
+  std::uintptr_t offset = static_cast<std::uintptr_t>(base) + static_cast<std::uintptr_t>(index) * sizeof(vm_value);
+  if (offset < static_cast<std::uintptr_t>(size_) * sizeof(vm_value)) [[likely]] {
+    return reinterpret_cast<vm_value*>(reinterpret_cast<std::uintptr_t>(cells_) + offset);
+  }
+  std::int64_t cell = static_cast<std::intptr_t>(offset) / static_cast<std::intptr_t>(sizeof(vm_value));
+  return forWrite ? droppedWrite(cell) : &cells_[0];
+}
+
 // The dispatch loop. Over 60 lines because it is the one dispatch over all
 // codes; slow paths live in the helpers above. Dispatch is threaded through
 // a table of labels where the compiler has computed goto, a switch otherwise
@@ -267,6 +281,10 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
       &&L_PUSH_THEN_POP, &&L_PUSH2_THEN_POP2, &&L_PUSH_RUN, &&L_STEP_THEN_BRANCH,
       &&L_ADD_THEN_JE, &&L_ADD_THEN_JNE, &&L_ADD_THEN_JG, &&L_ADD_THEN_JL, &&L_ADD_THEN_JGE, &&L_ADD_THEN_JLE,
       &&L_MOV_THEN_RET, &&L_MOV_FF, &&L_MOV_FA, &&L_MOV_AF, &&L_MOV_AA,
+      &&L_MOV_TO_EF, &&L_MOV_TO_EA, &&L_MOV_FROM_EF, &&L_MOV_FROM_EA, &&L_PUSH_EF_THEN_POP, &&L_PUSH_EA_THEN_POP,
+      &&L_PUSH2_EF_THEN_POP2, &&L_PUSH2_EA_THEN_POP2, &&L_PUSH_EF, &&L_PUSH_EA,
+      &&L_SUB_THEN_JE, &&L_SUB_THEN_JNE, &&L_SUB_THEN_JG, &&L_SUB_THEN_JL, &&L_SUB_THEN_JGE, &&L_SUB_THEN_JLE,
+      &&L_ADD_FF, &&L_ADD_FA, &&L_ADD_AF, &&L_ADD_AA, &&L_SUB_FF, &&L_SUB_FA, &&L_SUB_AF, &&L_SUB_AA,
   };
   static_assert(std::size(kLabels) == static_cast<std::size_t>(Code::CODE_COUNT), "a label for every code");
   if (depth == kLabelsOf) {
@@ -343,6 +361,7 @@ dispatch:
   // a frame cell (F) or an address of its own (A).
 #define CELL_F(ref) reinterpret_cast<vm_value*>(frame - 1 + (ref))
 #define CELL_A(ref) reinterpret_cast<vm_value*>(ref)
+#define CELL_X(offset) reinterpret_cast<vm_value*>(reinterpret_cast<std::uintptr_t>(cells_) + (offset))
 #define VELMORA_ARITH_RUN(HEAD, D_KIND, A_KIND, NAME)                \
   CASE(NAME) {                                                       \
     constexpr script::RunHead head = kHead##HEAD;                    \
@@ -546,8 +565,8 @@ check: {
     vm_instr* jump = pc->next;
     DO_BRANCH_AND_DISPATCH(jump);
   }
-#define VELMORA_ADD_THEN(JUMP, INT_TEST)                          \
-  CASE(ADD_THEN_##JUMP) {                                         \
+#define VELMORA_ADD_THEN(OP, JUMP, INT_TEST)                      \
+  CASE(OP##_THEN_##JUMP) {                                        \
     WATCH();                                                      \
     vm_value* d = plainCell(pc->refs[0], frame);                  \
     const vm_value* s = plainCell(pc->refs[1], frame);            \
@@ -555,25 +574,82 @@ check: {
     const vm_value* left = plainCell(jump->refs[0], frame);       \
     const vm_value* right = plainCell(jump->refs[1], frame);      \
     if ((d->type | s->type) != OP_TYPE_INT) DISPATCH_PLAIN();     \
-    d->intValue = wrapAdd(d->intValue, s->intValue);              \
+    d->intValue = Code::OP == Code::ADD ? wrapAdd(d->intValue, s->intValue) \
+                                  : wrapSub(d->intValue, s->intValue); \
     if ((left->type | right->type) != OP_TYPE_INT) {              \
       pc = jump;                                                  \
       DISPATCH();                                                 \
     }                                                             \
     TAKE_BRANCH(jump, left->intValue INT_TEST right->intValue);   \
   }
-  VELMORA_ADD_THEN(JE, ==)
-  VELMORA_ADD_THEN(JNE, !=)
-  VELMORA_ADD_THEN(JG, >)
-  VELMORA_ADD_THEN(JL, <)
-  VELMORA_ADD_THEN(JGE, >=)
-  VELMORA_ADD_THEN(JLE, <=)
+#define VELMORA_ADDS_THEN(OP) \
+  VELMORA_ADD_THEN(OP, JE, ==) VELMORA_ADD_THEN(OP, JNE, !=) VELMORA_ADD_THEN(OP, JG, >) \
+  VELMORA_ADD_THEN(OP, JL, <) VELMORA_ADD_THEN(OP, JGE, >=) VELMORA_ADD_THEN(OP, JLE, <=)
+  VELMORA_ADDS_THEN(ADD)
+  VELMORA_ADDS_THEN(SUB)
+#undef VELMORA_ADDS_THEN
 #undef VELMORA_ADD_THEN
   CASE(MOV_THEN_RET) DO_MOV(pc); DO_RET(); DISPATCH();
   CASE(MOV_FF) CELL_F(pc->refs[0])->assign(*CELL_F(pc->refs[1])); NEXT();
   CASE(MOV_FA) CELL_F(pc->refs[0])->assign(*CELL_A(pc->refs[1])); NEXT();
   CASE(MOV_AF) CELL_A(pc->refs[0])->assign(*CELL_F(pc->refs[1])); NEXT();
   CASE(MOV_AA) CELL_A(pc->refs[0])->assign(*CELL_A(pc->refs[1])); NEXT();
+  // Inline elements: the index cell, then the element, range-checked as a
+  // path's (ELEMENT is a macro so each kind's cell is computed in place).
+#define ELEMENT(instr, KIND, forWrite) \
+  elementCell(static_cast<std::int64_t>((instr)->refs[2]) >> 32, *CELL_##KIND(static_cast<std::int32_t>((instr)->refs[2])), forWrite)
+  CASE(MOV_TO_EF) ELEMENT(pc, F, true)->assign(*plainCell(pc->refs[1], frame)); NEXT();
+  CASE(MOV_TO_EA) ELEMENT(pc, X, true)->assign(*plainCell(pc->refs[1], frame)); NEXT();
+  CASE(MOV_FROM_EF) plainCell(pc->refs[0], frame)->assign(*ELEMENT(pc, F, false)); NEXT();
+  CASE(MOV_FROM_EA) plainCell(pc->refs[0], frame)->assign(*ELEMENT(pc, X, false)); NEXT();
+#define DO_PUSH_ELEMENT(instr, KIND)                  \
+  do {                                                \
+    const vm_value* pushed = ELEMENT(instr, KIND, false); \
+    if (top_ < size_) cells_[top_++].assign(*pushed);  \
+    else push(*pushed); /* reports the overflow */     \
+  } while (false)
+#define VELMORA_ELEMENT_PUSHES(NAME, KIND)  \
+  CASE(PUSH_##NAME) DO_PUSH_ELEMENT(pc, KIND); NEXT(); \
+  CASE(PUSH_##NAME##_THEN_POP) {            \
+    DO_PUSH_ELEMENT(pc, KIND);              \
+    if (pc->withMov) {                      \
+      ++pc;                                 \
+      DO_MOV(pc);                           \
+    }                                       \
+    ++pc;                                   \
+    DO_POP(pc);                             \
+    NEXT();                                 \
+  }                                         \
+  CASE(PUSH2_##NAME##_THEN_POP2) {          \
+    DO_PUSH(pc);                            \
+    DO_PUSH_ELEMENT(pc + 1, KIND);          \
+    DO_POP(pc + 2);                         \
+    pc += 3;                                \
+    DO_POP(pc);                             \
+    NEXT();                                 \
+  }
+  VELMORA_ELEMENT_PUSHES(EF, F)
+  VELMORA_ELEMENT_PUSHES(EA, X)
+#undef VELMORA_ELEMENT_PUSHES
+#undef DO_PUSH_ELEMENT
+#undef ELEMENT
+#define VELMORA_PLAIN_ARITH(OP, D, S, INT_OP, FLOAT_OP)                  \
+  CASE(OP##_##D##S) {                                                    \
+    vm_value* d = CELL_##D(pc->refs[0]);                                 \
+    const vm_value* s = CELL_##S(pc->refs[1]);                           \
+    if ((d->type | s->type) == OP_TYPE_INT) d->intValue = INT_OP(d->intValue, s->intValue); \
+    else mixedArith(*d, *s, INT_OP, FLOAT_OP);                           \
+    NEXT();                                                              \
+  }
+#define VELMORA_PLAIN_ARITHS(OP, INT_OP, FLOAT_OP)   \
+  VELMORA_PLAIN_ARITH(OP, F, F, INT_OP, FLOAT_OP)    \
+  VELMORA_PLAIN_ARITH(OP, F, A, INT_OP, FLOAT_OP)    \
+  VELMORA_PLAIN_ARITH(OP, A, F, INT_OP, FLOAT_OP)    \
+  VELMORA_PLAIN_ARITH(OP, A, A, INT_OP, FLOAT_OP)
+  VELMORA_PLAIN_ARITHS(ADD, wrapAdd, [](float a, float b) { return a + b; })
+  VELMORA_PLAIN_ARITHS(SUB, wrapSub, [](float a, float b) { return a - b; })
+#undef VELMORA_PLAIN_ARITHS
+#undef VELMORA_PLAIN_ARITH
   CASE(ADD) mixedArith(*WRITE(0), *READ(1), wrapAdd, [](float a, float b) { return a + b; }); NEXT();
   CASE(SUB) mixedArith(*WRITE(0), *READ(1), wrapSub, [](float a, float b) { return a - b; }); NEXT();
   CASE(MUL) mixedArith(*WRITE(0), *READ(1), wrapMul, [](float a, float b) { return a * b; }); NEXT();
@@ -705,4 +781,5 @@ check: {
 #undef CHAIN
 #undef CELL_F
 #undef CELL_A
+#undef CELL_X
 }

@@ -79,6 +79,40 @@ Run arithRun(const vm_instr* at, const vm_instr* end) {
   return run;
 }
 
+// An element operand as an inline ElementRef, when its array grows upward
+// from a global cell and both offsets fit; 0 otherwise (an array's first
+// cell is never cell 0).
+script::ElementRef inlineElement(OperandRef ref, const vm_value* cells) {
+  if (!isPath(ref)) return 0;
+  const OperandPath& path = *reinterpret_cast<const OperandPath*>(ref & ~script::kPathRef);
+  if (path.kind != OperandPath::Kind::Element || !path.upward) return 0;
+  auto offset = [&](OperandRef at) {
+    return static_cast<std::int64_t>(at - reinterpret_cast<OperandRef>(cells));
+  };
+  std::int64_t base = offset(path.baseRef);
+  std::int64_t index = (path.indexRef & script::kFrameRef) != 0
+                           ? static_cast<std::int64_t>(static_cast<std::intptr_t>(path.indexRef))
+                           : offset(path.indexRef);
+  auto fits = [](std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  if (!fits(base) || !fits(index)) return 0;
+  return std::uint64_t{static_cast<std::uint32_t>(base)} << 32 | static_cast<std::uint32_t>(index);
+}
+
+// A mov or push with one element operand keeps it inline in refs[2], which
+// neither uses otherwise.
+void inlineElements(vm_instr& instr, const vm_value* cells) {
+  if (instr.op == Code::PUSH || (instr.op == Code::MOV && isPath(instr.refs[0]) != isPath(instr.refs[1]))) {
+    instr.refs[2] = inlineElement(isPath(instr.refs[0]) ? instr.refs[0] : instr.refs[1], cells);
+  }
+}
+
+// For the inline element of a mov or push, where its index cell lies (0 a
+// frame cell, 1 an address of its own); -1 when it has none.
+int elementKind(const vm_instr& instr) {
+  if (instr.refs[2] == 0) return -1;
+  return (instr.refs[2] & script::kFrameRef) != 0 ? 0 : 1;
+}
+
 // The fused code for the run starting at [at] ([end] is the end marker), or
 // the instruction's own. The compiler's shapes: binary expressions and the
 // stores of their results, element reads through the stack, loop steps
@@ -140,13 +174,21 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
       if (!isPath(at->refs[0]) && !isPath(at->refs[1])) {
         return static_cast<Code>(static_cast<int>(Code::MOV_FF) + absolute(at->refs[0]) * 2 + absolute(at->refs[1]));
       }
+      if (int kind = elementKind(*at); kind >= 0) {
+        return static_cast<Code>(static_cast<int>(isPath(at->refs[0]) ? Code::MOV_TO_EF : Code::MOV_FROM_EF) + kind);
+      }
       break;
     case Code::PUSH:
-      if (is(1, Code::PUSH) && is(2, Code::POP) && is(3, Code::POP)) return Code::PUSH2_THEN_POP2;
-      if (is(1, Code::POP)) return Code::PUSH_THEN_POP;
-      if (is(1, Code::MOV) && is(2, Code::POP)) {
-        at->withMov = true;
-        return Code::PUSH_THEN_POP;
+      if (is(1, Code::PUSH) && is(2, Code::POP) && is(3, Code::POP)) {
+        int kind = elementKind(at[1]);
+        if (kind < 0) return Code::PUSH2_THEN_POP2;
+        return static_cast<Code>(static_cast<int>(Code::PUSH2_EF_THEN_POP2) + kind);
+      }
+      if (is(1, Code::POP) || (is(1, Code::MOV) && is(2, Code::POP))) {
+        at->withMov = is(1, Code::MOV);
+        int kind = elementKind(*at);
+        if (kind < 0) return Code::PUSH_THEN_POP;
+        return static_cast<Code>(static_cast<int>(Code::PUSH_EF_THEN_POP) + kind);
       }
       {
         int pushes = 1;
@@ -158,6 +200,7 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
         }
         at->withMov = false;
       }
+      if (int kind = elementKind(*at); kind >= 0) return static_cast<Code>(static_cast<int>(Code::PUSH_EF) + kind);
       break;
     case Code::ADD:
     case Code::SUB:
@@ -166,9 +209,13 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
       if (isConditionalJump(*at->next)) {
         bool plain = !isPath(at->refs[0]) && !isPath(at->refs[1]) && !isPath(at->next->refs[0]) &&
                      !isPath(at->next->refs[1]);
-        if (at->op != Code::ADD || !plain) return Code::STEP_THEN_BRANCH;
-        return static_cast<Code>(static_cast<int>(Code::ADD_THEN_JE) + static_cast<int>(at->next->op) -
-                                 static_cast<int>(Code::JE));
+        if ((at->op != Code::ADD && at->op != Code::SUB) || !plain) return Code::STEP_THEN_BRANCH;
+        Code first = at->op == Code::ADD ? Code::ADD_THEN_JE : Code::SUB_THEN_JE;
+        return static_cast<Code>(static_cast<int>(first) + static_cast<int>(at->next->op) - static_cast<int>(Code::JE));
+      }
+      if ((at->op == Code::ADD || at->op == Code::SUB) && !isPath(at->refs[0]) && !isPath(at->refs[1])) {
+        Code first = at->op == Code::ADD ? Code::ADD_FF : Code::SUB_FF;
+        return static_cast<Code>(static_cast<int>(first) + absolute(at->refs[0]) * 2 + absolute(at->refs[1]));
       }
       break;
     default: break;
@@ -325,6 +372,7 @@ void vm_script::prepareCode(const script::AssembledScript& file) {
   }
   vm_instr* end = &instrs_.back();
   if (gFuse) {
+    for (vm_instr* at = instrs_.data(); at < end; ++at) inlineElements(*at, cells_);
     for (vm_instr* at = instrs_.data(); at < end; ++at) at->code = fusedCode(at, end);
   }
   run(kLabelsOf);

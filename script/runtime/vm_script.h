@@ -99,6 +99,36 @@ enum class Code : std::uint8_t {
   MOV_FA,
   MOV_AF,
   MOV_AA,
+  // An element of an array growing upward from a global cell, named inline
+  // (refs[2], an ElementRef): mov to it, mov from it, and "push E; [mov X,
+  // Y;] pop D", each by where the index cell lies (F a frame cell, A an
+  // address of its own).
+  MOV_TO_EF,
+  MOV_TO_EA,
+  MOV_FROM_EF,
+  MOV_FROM_EA,
+  PUSH_EF_THEN_POP,
+  PUSH_EA_THEN_POP,
+  PUSH2_EF_THEN_POP2,  // push A; push E; pop P; pop Q
+  PUSH2_EA_THEN_POP2,
+  PUSH_EF,
+  PUSH_EA,
+  // sub on plain operands before a conditional jump, as ADD_THEN_*.
+  SUB_THEN_JE,
+  SUB_THEN_JNE,
+  SUB_THEN_JG,
+  SUB_THEN_JL,
+  SUB_THEN_JGE,
+  SUB_THEN_JLE,
+  // add and sub on plain operands by where D and S lie, integers inline.
+  ADD_FF,
+  ADD_FA,
+  ADD_AF,
+  ADD_AA,
+  SUB_FF,
+  SUB_FA,
+  SUB_AF,
+  SUB_AA,
   CODE_COUNT,
 };
 static_assert(static_cast<int>(Code::END_OF_CODE) == kOpCount);
@@ -116,6 +146,12 @@ static_assert(static_cast<int>(Code::RUN2_SUB_MOD) - static_cast<int>(Code::RUN2
 using OperandRef = std::uintptr_t;
 constexpr OperandRef kFrameRef = 1;
 constexpr OperandRef kPathRef = 2;
+
+// An array element named inline, in a ref of its own: the array's first
+// cell as a byte offset from the stack's cell 0 (high half) and the index
+// cell as a plain ref's low 32 bits (a frame cell's tagged offset, or a byte
+// offset from cell 0).
+using ElementRef = std::uint64_t;
 
 // How a checked operand finds its cell.
 struct OperandPath {
@@ -379,6 +415,7 @@ class vm_script {
   // cell 0) or writing (outside the stack: a scratch cell, the write dropped).
   vm_value* pathCell(const script::OperandPath& path, std::uintptr_t frame, bool forWrite);
   vm_value* checkedCell(const script::OperandPath& path, bool forWrite);
+  vm_value* elementCell(std::int64_t base, const vm_value& holder, bool forWrite);
   vm_value* droppedWrite(std::int64_t cell);
   // Load-time preparation for run (vm_prepare.cpp): operand refs, jump
   // targets, the end marker and fused pairs, which get codes of their own

@@ -371,8 +371,13 @@ TEST_F(AssemblerRun, RandomListingsRunAlikeFusedAndPlain) {
     return std::string(options.begin()[std::uniform_int_distribution<std::size_t>(0, options.size() - 1)(rng)]);
   };
   auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; };
-  // Destinations and values; R [ I ] is an element through an index cell.
-  auto dest = [&] { return pick({"A", "B", "C", "D", "A", "B", "R [ 2 ]", "R [ I ]", "_RetVal"}); };
+  // Destinations and values; R [ I ] and, in F, R [ L ] are elements through
+  // an index cell.
+  bool inF = false;
+  auto dest = [&] {
+    if (inF && chance(10)) return std::string("R [ L ]");
+    return pick({"A", "B", "C", "D", "A", "B", "R [ 2 ]", "R [ I ]", "_RetVal"});
+  };
   auto value = [&] {
     return chance(50) ? dest()
                       : pick({"0", "1", "-1", "7", "2147483647", "-2147483648", "2.5", "-0.75", "0.0", "\"ab\"",
@@ -386,6 +391,7 @@ TEST_F(AssemblerRun, RandomListingsRunAlikeFusedAndPlain) {
     int labels = 0;
     // A body of straight runs and forward jumps; F's may also use L and P.
     auto body = [&](bool inFunc) {
+      inF = inFunc;
       std::string text;
       int depth = 0;  // values pushed and not yet popped
       int pending = 0;
@@ -436,7 +442,10 @@ TEST_F(AssemblerRun, RandomListingsRunAlikeFusedAndPlain) {
               ++labels;
             }
             break;
-          case 7: text += " Mov I, " + pick({"0", "3", "7", "2.9", "\"5\"", "-1", "9"}) + "\n"; break;
+          case 7:  // an index, also past either end of the stack
+            text += " Mov " + std::string(inFunc && chance(50) ? "L" : "I") + ", " +
+                    pick({"0", "3", "7", "2.9", "\"5\"", "-1", "9", "400", "-20"}) + "\n";
+            break;
           case 8: text += " Mov " + d + ", " + value() + "\n"; break;
           default: text += " " + arith() + " " + d + ", " + value() + "\n"; break;
         }
