@@ -1,6 +1,7 @@
 // The script interpreter: one dispatch loop over the instruction table.
 #include <bit>
 #include <iterator>
+#include <string_view>
 
 #include "base/xLogFile.h"
 #include "engine/hge.h"
@@ -285,6 +286,8 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
       &&L_PUSH2_EF_THEN_POP2, &&L_PUSH2_EA_THEN_POP2, &&L_PUSH_EF, &&L_PUSH_EA,
       &&L_SUB_THEN_JE, &&L_SUB_THEN_JNE, &&L_SUB_THEN_JG, &&L_SUB_THEN_JL, &&L_SUB_THEN_JGE, &&L_SUB_THEN_JLE,
       &&L_ADD_FF, &&L_ADD_FA, &&L_ADD_AF, &&L_ADD_AA, &&L_SUB_FF, &&L_SUB_FA, &&L_SUB_AF, &&L_SUB_AA,
+      &&L_ADD_LOOP_JE, &&L_ADD_LOOP_JNE, &&L_ADD_LOOP_JG, &&L_ADD_LOOP_JL, &&L_ADD_LOOP_JGE, &&L_ADD_LOOP_JLE,
+      &&L_SUB_LOOP_JE, &&L_SUB_LOOP_JNE, &&L_SUB_LOOP_JG, &&L_SUB_LOOP_JL, &&L_SUB_LOOP_JGE, &&L_SUB_LOOP_JLE,
   };
   static_assert(std::size(kLabels) == static_cast<std::size_t>(Code::CODE_COUNT), "a label for every code");
   if (depth == kLabelsOf) {
@@ -565,30 +568,38 @@ check: {
     vm_instr* jump = pc->next;
     DO_BRANCH_AND_DISPATCH(jump);
   }
-#define VELMORA_ADD_THEN(OP, JUMP, INT_TEST)                      \
-  CASE(OP##_THEN_##JUMP) {                                        \
-    WATCH();                                                      \
-    vm_value* d = plainCell(pc->refs[0], frame);                  \
-    const vm_value* s = plainCell(pc->refs[1], frame);            \
-    vm_instr* jump = pc->next;                                    \
-    const vm_value* left = plainCell(jump->refs[0], frame);       \
-    const vm_value* right = plainCell(jump->refs[1], frame);      \
-    if ((d->type | s->type) != OP_TYPE_INT) DISPATCH_PLAIN();     \
-    d->intValue = Code::OP == Code::ADD ? wrapAdd(d->intValue, s->intValue) \
-                                  : wrapSub(d->intValue, s->intValue); \
-    if ((left->type | right->type) != OP_TYPE_INT) {              \
-      pc = jump;                                                  \
-      DISPATCH();                                                 \
-    }                                                             \
-    TAKE_BRANCH(jump, left->intValue INT_TEST right->intValue);   \
+  // LOOP: D is a frame cell and the jump's left operand. D is compared as
+  // read back from its cell: measured faster than comparing the sum held in
+  // a register, which the next instruction then waits on.
+#define VELMORA_STEP_THEN(OP, FORM, JUMP, INT_TEST)                          \
+  CASE(OP##_##FORM##_##JUMP) {                                               \
+    constexpr bool loop = std::string_view(#FORM) == "LOOP";                 \
+    WATCH();                                                                 \
+    vm_value* d = loop ? CELL_F(pc->refs[0]) : plainCell(pc->refs[0], frame); \
+    const vm_value* s = plainCell(pc->refs[1], frame);                       \
+    vm_instr* jump = pc->next;                                               \
+    const vm_value* left = loop ? d : plainCell(jump->refs[0], frame);       \
+    const vm_value* right = plainCell(jump->refs[1], frame);                 \
+    if ((d->type | s->type) != OP_TYPE_INT) DISPATCH_PLAIN();                \
+    d->intValue = Code::OP == Code::ADD ? wrapAdd(d->intValue, s->intValue)  \
+                                        : wrapSub(d->intValue, s->intValue); \
+    if ((left->type | right->type) != OP_TYPE_INT) {                         \
+      pc = jump;                                                             \
+      DISPATCH();                                                            \
+    }                                                                        \
+    __asm__ volatile("" ::: "memory"); /* read D back */                     \
+    TAKE_BRANCH(jump, left->intValue INT_TEST right->intValue);              \
   }
-#define VELMORA_ADDS_THEN(OP) \
-  VELMORA_ADD_THEN(OP, JE, ==) VELMORA_ADD_THEN(OP, JNE, !=) VELMORA_ADD_THEN(OP, JG, >) \
-  VELMORA_ADD_THEN(OP, JL, <) VELMORA_ADD_THEN(OP, JGE, >=) VELMORA_ADD_THEN(OP, JLE, <=)
-  VELMORA_ADDS_THEN(ADD)
-  VELMORA_ADDS_THEN(SUB)
-#undef VELMORA_ADDS_THEN
-#undef VELMORA_ADD_THEN
+#define VELMORA_STEPS_THEN(OP, FORM)                                                         \
+  VELMORA_STEP_THEN(OP, FORM, JE, ==) VELMORA_STEP_THEN(OP, FORM, JNE, !=)                    \
+  VELMORA_STEP_THEN(OP, FORM, JG, >) VELMORA_STEP_THEN(OP, FORM, JL, <)                      \
+  VELMORA_STEP_THEN(OP, FORM, JGE, >=) VELMORA_STEP_THEN(OP, FORM, JLE, <=)
+  VELMORA_STEPS_THEN(ADD, THEN)
+  VELMORA_STEPS_THEN(SUB, THEN)
+  VELMORA_STEPS_THEN(ADD, LOOP)
+  VELMORA_STEPS_THEN(SUB, LOOP)
+#undef VELMORA_STEPS_THEN
+#undef VELMORA_STEP_THEN
   CASE(MOV_THEN_RET) DO_MOV(pc); DO_RET(); DISPATCH();
   CASE(MOV_FF) CELL_F(pc->refs[0])->assign(*CELL_F(pc->refs[1])); NEXT();
   CASE(MOV_FA) CELL_F(pc->refs[0])->assign(*CELL_A(pc->refs[1])); NEXT();

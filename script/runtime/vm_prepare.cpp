@@ -210,7 +210,9 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
         bool plain = !isPath(at->refs[0]) && !isPath(at->refs[1]) && !isPath(at->next->refs[0]) &&
                      !isPath(at->next->refs[1]);
         if ((at->op != Code::ADD && at->op != Code::SUB) || !plain) return Code::STEP_THEN_BRANCH;
-        Code first = at->op == Code::ADD ? Code::ADD_THEN_JE : Code::SUB_THEN_JE;
+        bool loop = at->next->refs[0] == at->refs[0] && absolute(at->refs[0]) == 0;
+        Code first = at->op == Code::ADD ? (loop ? Code::ADD_LOOP_JE : Code::ADD_THEN_JE)
+                                         : (loop ? Code::SUB_LOOP_JE : Code::SUB_THEN_JE);
         return static_cast<Code>(static_cast<int>(first) + static_cast<int>(at->next->op) - static_cast<int>(Code::JE));
       }
       if ((at->op == Code::ADD || at->op == Code::SUB) && !isPath(at->refs[0]) && !isPath(at->refs[1])) {

@@ -129,6 +129,20 @@ enum class Code : std::uint8_t {
   SUB_FA,
   SUB_AF,
   SUB_AA,
+  // add or sub before a conditional jump whose left operand is D, a frame
+  // cell: a counting loop's step and test.
+  ADD_LOOP_JE,
+  ADD_LOOP_JNE,
+  ADD_LOOP_JG,
+  ADD_LOOP_JL,
+  ADD_LOOP_JGE,
+  ADD_LOOP_JLE,
+  SUB_LOOP_JE,
+  SUB_LOOP_JNE,
+  SUB_LOOP_JG,
+  SUB_LOOP_JL,
+  SUB_LOOP_JGE,
+  SUB_LOOP_JLE,
   CODE_COUNT,
 };
 static_assert(static_cast<int>(Code::END_OF_CODE) == kOpCount);

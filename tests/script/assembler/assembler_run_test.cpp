@@ -362,6 +362,34 @@ TEST_F(AssemblerRun, FusedMoveAndArithmeticMatchTheSeparateInstructions) {
   EXPECT_EQ(apart[18].floatValue, 6.25f);
 }
 
+// A counting loop's step and test on a local: each jump, stepping up and
+// down, with a limit the counter meets exactly, counts as a plain loop does.
+TEST_F(AssemblerRun, CountingLoopsStopWhereTheirTestSays) {
+  struct Jump {
+    const char* name;
+    bool (*goesOn)(int, int);
+  };
+  const Jump jumps[] = {{"JE", [](int a, int b) { return a == b; }},  {"JNE", [](int a, int b) { return a != b; }},
+                        {"JG", [](int a, int b) { return a > b; }},   {"JL", [](int a, int b) { return a < b; }},
+                        {"JGE", [](int a, int b) { return a >= b; }}, {"JLE", [](int a, int b) { return a <= b; }}};
+  for (const Jump& jump : jumps) {
+    for (int step : {2, -2}) {
+      for (int limit : {-4, 0, 4}) {
+        SCOPED_TRACE(std::string(jump.name) + " step " + std::to_string(step) + " limit " + std::to_string(limit));
+        int counter = 0, rounds = 0;
+        do {
+          if (++rounds > 9) break;
+          counter += step;
+        } while (jump.goesOn(counter, limit));
+        run("Var C\nFunc F\n{\n Var L\n Mov L, 0\n Mov C, 0\nTop:\n Inc C\n JG C, 9, Out\n " +
+            std::string(step > 0 ? "Add L, 2" : "Sub L, 2") + "\n " + jump.name + " L, " + std::to_string(limit) +
+            ", Top\nOut:\n}\nFunc _Main\n{\n Call F\n}\n");
+        expectInt(0, rounds);
+      }
+    }
+  }
+}
+
 // Hand-made listings mixing every tag (null, integer, float, string) in the
 // shapes the loader fuses: each must leave the same cells, register, stack
 // and log with fused codes as with each instruction run alone.
@@ -414,7 +442,8 @@ TEST_F(AssemblerRun, RandomListingsRunAlikeFusedAndPlain) {
             std::string step = pick({"Add", "Sub", "Inc", "Dec"});
             bool unary = step == "Inc" || step == "Dec";
             text += " " + step + " " + d + (unary ? std::string() : ", " + value()) + "\n";
-            text += " " + jump() + " " + value() + ", " + value() + ", J" + std::to_string(labels + pending) + "\n";
+            std::string left = chance(50) ? d : value();  // a counting loop tests what it stepped
+            text += " " + jump() + " " + left + ", " + value() + ", J" + std::to_string(labels + pending) + "\n";
             ++pending;
             break;
           }
