@@ -252,19 +252,30 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
     pc = code + returnIp;                     \
     SYNC_FRAME();                             \
   } while (false)
-#define DO_CALL(instr)                                                                               \
+// A call from [top] (top_, or the top a run of pushes has held in a
+// register): the frame's check, its record and marker cells, as pushFrame.
+#define DO_CALL(instr, top)                                                                          \
   do {                                                                                               \
-    int func = static_cast<int>((instr)->refs[0]);                                                   \
-    const vm_func& f = funcs_[static_cast<std::size_t>(func)];                                       \
-    if (!frameFits(f, 0)) [[unlikely]] {                                                             \
+    std::int64_t from = (top);                                                                       \
+    script::OperandRef callee = (instr)->refs[0], frameShape = (instr)->refs[1];                     \
+    std::int32_t func = static_cast<std::int32_t>(callee);                                           \
+    std::int32_t returnIp = static_cast<std::int32_t>(frameShape);                                   \
+    std::int64_t newTop = from + static_cast<std::int64_t>(frameShape >> 32) + 2;                    \
+    if (newTop > size_ || frameCount_ >= frameLimit_) [[unlikely]] {                                 \
+      top_ = static_cast<std::int32_t>(from);                                                        \
       ShowErrorBox("Script VM Error: %s\n", "Stack fulled");                                        \
       unwindTo(depth);                                                                               \
       return RunResult::Aborted;                                                                     \
     }                                                                                                \
+    std::int32_t params = static_cast<std::int32_t>(callee >> 32);                                   \
+    frames_[frameCount_++] =                                                                         \
+        CallRecord{func, returnIp, base_, static_cast<std::int32_t>(std::max<std::int64_t>(0, from - params))}; \
     /* The return IP is the next index itself: it is kept in the frame's marker cell. */             \
-    pushFrame(func, static_cast<std::int32_t>((instr)->refs[1]), false, std::max(0, top_ - f.paramCount)); \
-    SYNC_FRAME();                                                                                    \
-    pc = reinterpret_cast<vm_instr*>((instr)->refs[2]);                                              \
+    setMarker(cells_[from], OP_TYPE_NULL, returnIp);                                                 \
+    setMarker(cells_[newTop - 1], OP_TYPE_NULL, func);                                               \
+    top_ = base_ = static_cast<std::int32_t>(newTop);                                                \
+    frame = reinterpret_cast<std::uintptr_t>(cells_ + newTop);                                       \
+    pc = (instr)->target();                                                                          \
   } while (false)
 #if defined(__GNUC__) && !defined(VELMORA_SWITCH_DISPATCH)
   static const void* const kLabels[] = {
@@ -550,16 +561,25 @@ check: {
   }
   CASE(PUSH_RUN) {
     WATCH();
+    // The top in a register for the pushes and the call.
     vm_instr* last = pc + pc->runLength - 1;
+    std::int32_t top = top_;
     for (vm_instr* at = pc;; ++at) {
-      DO_PUSH(at);
+      const vm_value* pushed = READ_OF(at, 0);
+      if (top < size_) {
+        cells_[top++].assign(*pushed);
+      } else {
+        top_ = top;
+        push(*pushed);  // reports the overflow
+      }
       if (at == last) break;
     }
+    top_ = top;
     if (!pc->withMov) {
       pc = last;
       NEXT();
     }
-    DO_CALL(last + 1);
+    DO_CALL(last + 1, top);
     DISPATCH();
   }
   CASE(STEP_THEN_BRANCH) {
@@ -707,7 +727,7 @@ check: {
 #undef VELMORA_JUMP
   CASE(PUSH) DO_PUSH(pc); NEXT();
   CASE(POP) DO_POP(pc); NEXT();
-  CASE(CALL) WATCH(); DO_CALL(pc); DISPATCH();
+  CASE(CALL) WATCH(); DO_CALL(pc, top_); DISPATCH();
   CASE(RET) DO_RET(); DISPATCH();
   CASE(CALLHOST) {
     ip_ = static_cast<std::int32_t>(pc - code);

@@ -354,12 +354,15 @@ void vm_script::prepareCode(const script::AssembledScript& file) {
       }
     }
   }
-  // A call keeps its return IP and its function's entry.
+  // A call keeps what it needs of its function (index and parameters;
+  // return IP and locals; entry), so that it reads nothing else.
   for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {
     vm_instr& instr = instrs_[i];
     if (instr.op != Code::CALL) continue;
-    instr.refs[1] = static_cast<OperandRef>(i + 1);
-    instr.refs[2] = reinterpret_cast<OperandRef>(&instrs_[static_cast<std::size_t>(funcs_[instr.refs[0]].entry)]);
+    const vm_func& f = funcs_[instr.refs[0]];
+    instr.refs[0] |= OperandRef{static_cast<std::uint32_t>(f.paramCount)} << 32;
+    instr.refs[1] = static_cast<OperandRef>(i + 1) | OperandRef{static_cast<std::uint32_t>(f.localSize)} << 32;
+    instr.setTarget(&instrs_[static_cast<std::size_t>(f.entry)]);
   }
   // The end marker falls nowhere: it ends the call.
   for (std::size_t i = 0; i + 1 < instrs_.size(); ++i) {

@@ -258,9 +258,11 @@ struct vm_instr {
   // What this instruction does inside an arithmetic run's chain.
   script::RunChain chain = script::RunChain::COUNT;
   const void* handler = nullptr;  // threaded dispatch: the label of [code]
-  // Values as OperandRefs; for call the function's index, the return IP
-  // and the function's entry instruction, for callhost the address of its
-  // HostCall; for jmp and the conditional jumps refs[2] is the target.
+  // Values as OperandRefs; for call the function's index (its parameter
+  // count in the high half), the return IP (the function's locals in the
+  // high half) and the function's entry instruction; for callhost the
+  // address of its HostCall; for jmp and the conditional jumps refs[2] is
+  // the target.
   script::OperandRef refs[3] = {0, 0, 0};
   // Where execution goes on when this instruction does not transfer control:
   // the next instruction, or where the jmp instructions from there lead

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/xLogFile.h"
+#include "script/runtime/vm_script.h"
 #include "script/runtime/xHostAPIManager.h"
 #include "tests/engine/child_fixture.h"
 #include "tests/script/runtime/runtime_fixture.h"
@@ -126,6 +127,39 @@ TEST_F(VmFaults, StackOverflowAbandonsTheHostCallAndRecovers) {
   EXPECT_FALSE(group_->callFunc(thread_, "huge"));  // its first frame does not fit
   EXPECT_EQ(errorBoxesWith("Stack fulled"), 2);
   EXPECT_EQ(t.top(), top);
+}
+
+// A recursion passing two arguments fills the stack to one depth whether its
+// pushes and call run fused or each alone. By hand: START's frame ends at
+// cell 3 (a global, two markers), each level of DOWN takes 5 cells (2
+// arguments, a local, 2 markers), so level k's ends at cell 5k + 3: level 13's
+// fills the stack of 68 exactly, and its two pushes and its call each find
+// the stack full.
+TEST_F(VmFaults, ArgumentsAndCallsOverflowAtOneDepthFusedOrNot) {
+  for (bool fused : {false, true}) {
+    SCOPED_TRACE(fused ? "fused" : "one by one");
+    script::setFusedCodes(fused);
+    ProgramBuilder b(1, 68);
+    b.func("START");
+    b.emit(Op::MOV, {M(0), I(0)});
+    b.emit(Op::PUSH, {I(1)});
+    b.emit(Op::PUSH, {I(2)});
+    b.emit(Op::CALL, {Fn(1)});
+    b.emit(Op::RET);
+    b.func("DOWN", 2, 1);
+    b.emit(Op::INC, {M(0)});
+    b.emit(Op::PUSH, {M(param(1, 0))});
+    b.emit(Op::PUSH, {M(local(0))});
+    b.emit(Op::CALL, {Fn(1)});
+    b.emit(Op::RET);
+    vm_script& t = load(b);
+    EXPECT_TRUE(group_->callFunc(thread_, "start"));
+    script::setFusedCodes(true);
+    EXPECT_FALSE(t.lastCallCompleted());
+    EXPECT_EQ(t.cellAt(0).intValue, 13);
+    EXPECT_EQ(t.top(), 1);
+  }
+  EXPECT_EQ(errorBoxesWith("Stack fulled"), 6);
 }
 
 TEST_F(VmFaults, UnbalancedHostArguments) {
