@@ -200,21 +200,30 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
 #define WRITE(k) WRITE_OF(pc, k)
   // The work of single instructions, shared by their own codes and the fused ones.
 #define DO_MOV(instr) WRITE_OF(instr, 0)->assign(*READ_OF(instr, 1))
-#define DO_PUSH(instr)                                         \
+// Pushes and pops on the top held in the local [top], which the handler
+// read from top_ and writes back: a run of them reads no member the last
+// one wrote.
+#define PUSH_VALUE(value, top)                                 \
   do {                                                         \
-    const vm_value* pushed = READ_OF(instr, 0);                \
-    if (top_ < size_) cells_[top_++].assign(*pushed);          \
-    else push(*pushed); /* reports the overflow */             \
+    const vm_value* pushed = (value);                          \
+    if ((top) < size_) {                                       \
+      cells_[(top)++].assign(*pushed);                         \
+    } else {                                                   \
+      top_ = (top);                                            \
+      push(*pushed); /* reports the overflow */                \
+    }                                                          \
   } while (false)
-#define DO_POP(instr)                                          \
+#define DO_PUSH(instr, top) PUSH_VALUE(READ_OF(instr, 0), top)
+#define DO_POP(instr, top)                                     \
   do {                                                         \
     vm_value* popped = WRITE_OF(instr, 0);                     \
-    if (top_ >= 1) {                                           \
+    if ((top) >= 1) {                                          \
       /* a copy: the cell keeps its value for a later frame */ \
-      popped->assign(cells_[--top_]);                 \
+      popped->assign(cells_[--(top)]);                         \
     } else {                                                   \
+      top_ = (top);                                            \
       vm_value v = pop(); /* reports the empty stack */        \
-      popped->assign(v);                              \
+      popped->assign(v);                                       \
     }                                                          \
   } while (false)
 #define DO_ARITH(instr) arith((instr)->op, *WRITE_OF(instr, 0), instr->operandCount > 1 ? READ_OF(instr, 1) : nullptr)
@@ -542,21 +551,25 @@ check: {
     RESUME();
   }
   CASE(PUSH_THEN_POP) {
-    DO_PUSH(pc);
+    std::int32_t top = top_;
+    DO_PUSH(pc, top);
     if (pc->withMov) {
       ++pc;
       DO_MOV(pc);
     }
     ++pc;
-    DO_POP(pc);
+    DO_POP(pc, top);
+    top_ = top;
     NEXT();
   }
   CASE(PUSH2_THEN_POP2) {
-    DO_PUSH(pc);
-    DO_PUSH(pc + 1);
-    DO_POP(pc + 2);
+    std::int32_t top = top_;
+    DO_PUSH(pc, top);
+    DO_PUSH(pc + 1, top);
+    DO_POP(pc + 2, top);
     pc += 3;
-    DO_POP(pc);
+    DO_POP(pc, top);
+    top_ = top;
     NEXT();
   }
   CASE(PUSH_RUN) {
@@ -565,13 +578,7 @@ check: {
     vm_instr* last = pc + pc->runLength - 1;
     std::int32_t top = top_;
     for (vm_instr* at = pc;; ++at) {
-      const vm_value* pushed = READ_OF(at, 0);
-      if (top < size_) {
-        cells_[top++].assign(*pushed);
-      } else {
-        top_ = top;
-        push(*pushed);  // reports the overflow
-      }
+      DO_PUSH(at, top);
       if (at == last) break;
     }
     top_ = top;
@@ -633,36 +640,38 @@ check: {
   CASE(MOV_TO_EA) ELEMENT(pc, X, true)->assign(*plainCell(pc->refs[1], frame)); NEXT();
   CASE(MOV_FROM_EF) plainCell(pc->refs[0], frame)->assign(*ELEMENT(pc, F, false)); NEXT();
   CASE(MOV_FROM_EA) plainCell(pc->refs[0], frame)->assign(*ELEMENT(pc, X, false)); NEXT();
-#define DO_PUSH_ELEMENT(instr, KIND)                  \
-  do {                                                \
-    const vm_value* pushed = ELEMENT(instr, KIND, false); \
-    if (top_ < size_) cells_[top_++].assign(*pushed);  \
-    else push(*pushed); /* reports the overflow */     \
-  } while (false)
-#define VELMORA_ELEMENT_PUSHES(NAME, KIND)  \
-  CASE(PUSH_##NAME) DO_PUSH_ELEMENT(pc, KIND); NEXT(); \
-  CASE(PUSH_##NAME##_THEN_POP) {            \
-    DO_PUSH_ELEMENT(pc, KIND);              \
-    if (pc->withMov) {                      \
-      ++pc;                                 \
-      DO_MOV(pc);                           \
-    }                                       \
-    ++pc;                                   \
-    DO_POP(pc);                             \
-    NEXT();                                 \
-  }                                         \
-  CASE(PUSH2_##NAME##_THEN_POP2) {          \
-    DO_PUSH(pc);                            \
-    DO_PUSH_ELEMENT(pc + 1, KIND);          \
-    DO_POP(pc + 2);                         \
-    pc += 3;                                \
-    DO_POP(pc);                             \
-    NEXT();                                 \
+#define VELMORA_ELEMENT_PUSHES(NAME, KIND)                      \
+  CASE(PUSH_##NAME) {                                           \
+    std::int32_t top = top_;                                    \
+    PUSH_VALUE(ELEMENT(pc, KIND, false), top);                  \
+    top_ = top;                                                 \
+    NEXT();                                                     \
+  }                                                             \
+  CASE(PUSH_##NAME##_THEN_POP) {                                \
+    std::int32_t top = top_;                                    \
+    PUSH_VALUE(ELEMENT(pc, KIND, false), top);                  \
+    if (pc->withMov) {                                          \
+      ++pc;                                                     \
+      DO_MOV(pc);                                               \
+    }                                                           \
+    ++pc;                                                       \
+    DO_POP(pc, top);                                            \
+    top_ = top;                                                 \
+    NEXT();                                                     \
+  }                                                             \
+  CASE(PUSH2_##NAME##_THEN_POP2) {                              \
+    std::int32_t top = top_;                                    \
+    DO_PUSH(pc, top);                                           \
+    PUSH_VALUE(ELEMENT(pc + 1, KIND, false), top);              \
+    DO_POP(pc + 2, top);                                        \
+    pc += 3;                                                    \
+    DO_POP(pc, top);                                            \
+    top_ = top;                                                 \
+    NEXT();                                                     \
   }
   VELMORA_ELEMENT_PUSHES(EF, F)
   VELMORA_ELEMENT_PUSHES(EA, X)
 #undef VELMORA_ELEMENT_PUSHES
-#undef DO_PUSH_ELEMENT
 #undef ELEMENT
 #define VELMORA_PLAIN_ARITH(OP, D, S, INT_OP, FLOAT_OP)                  \
   CASE(OP##_##D##S) {                                                    \
@@ -725,8 +734,18 @@ check: {
   VELMORA_JUMP(JGE, >=)
   VELMORA_JUMP(JLE, <=)
 #undef VELMORA_JUMP
-  CASE(PUSH) DO_PUSH(pc); NEXT();
-  CASE(POP) DO_POP(pc); NEXT();
+  CASE(PUSH) {
+    std::int32_t top = top_;
+    DO_PUSH(pc, top);
+    top_ = top;
+    NEXT();
+  }
+  CASE(POP) {
+    std::int32_t top = top_;
+    DO_POP(pc, top);
+    top_ = top;
+    NEXT();
+  }
   CASE(CALL) WATCH(); DO_CALL(pc, top_); DISPATCH();
   CASE(RET) DO_RET(); DISPATCH();
   CASE(CALLHOST) {
@@ -796,6 +815,7 @@ check: {
 #undef READ
 #undef WRITE
 #undef DO_MOV
+#undef PUSH_VALUE
 #undef DO_PUSH
 #undef DO_POP
 #undef DO_ARITH
