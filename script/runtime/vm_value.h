@@ -115,11 +115,13 @@ struct vm_value {
     type = OP_TYPE_STRING;
   }
   // Copies tag, payload and text from [v], sharing the text. Safe when [v]
-  // is this value. Values without texts copy inline.
+  // is this value. Values without texts copy inline, and so does a text this
+  // value already shares: a loop passing one text through the same cells
+  // touches no count.
   void assign(const vm_value& v) {
-    if (!neitherHoldsText(v)) [[unlikely]] {
+    if (!neitherHoldsText(v) && v.text_ != text_) [[unlikely]] {
       script::TextBlock* t = v.text_;
-      retain(t);  // before the release: [v] may hold the same block
+      retain(t);
       release(text_);
       text_ = t;
     }
