@@ -306,6 +306,7 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
       &&L_PUSH2_EF_THEN_POP2, &&L_PUSH2_EA_THEN_POP2, &&L_PUSH_EF, &&L_PUSH_EA,
       &&L_SUB_THEN_JE, &&L_SUB_THEN_JNE, &&L_SUB_THEN_JG, &&L_SUB_THEN_JL, &&L_SUB_THEN_JGE, &&L_SUB_THEN_JLE,
       &&L_ADD_FF, &&L_ADD_FA, &&L_ADD_AF, &&L_ADD_AA, &&L_SUB_FF, &&L_SUB_FA, &&L_SUB_AF, &&L_SUB_AA,
+      &&L_MUL_FF, &&L_MUL_FA, &&L_MUL_AF, &&L_MUL_AA,
       &&L_ADD_LOOP_JE, &&L_ADD_LOOP_JNE, &&L_ADD_LOOP_JG, &&L_ADD_LOOP_JL, &&L_ADD_LOOP_JGE, &&L_ADD_LOOP_JLE,
       &&L_SUB_LOOP_JE, &&L_SUB_LOOP_JNE, &&L_SUB_LOOP_JG, &&L_SUB_LOOP_JL, &&L_SUB_LOOP_JGE, &&L_SUB_LOOP_JLE,
   };
@@ -688,6 +689,7 @@ check: {
   VELMORA_PLAIN_ARITH(OP, A, A, INT_OP, FLOAT_OP)
   VELMORA_PLAIN_ARITHS(ADD, wrapAdd, [](float a, float b) { return a + b; })
   VELMORA_PLAIN_ARITHS(SUB, wrapSub, [](float a, float b) { return a - b; })
+  VELMORA_PLAIN_ARITHS(MUL, wrapMul, [](float a, float b) { return a * b; })
 #undef VELMORA_PLAIN_ARITHS
 #undef VELMORA_PLAIN_ARITH
   CASE(ADD) mixedArith(*WRITE(0), *READ(1), wrapAdd, [](float a, float b) { return a + b; }); NEXT();

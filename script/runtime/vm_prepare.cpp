@@ -215,8 +215,10 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
                                          : (loop ? Code::SUB_LOOP_JE : Code::SUB_THEN_JE);
         return static_cast<Code>(static_cast<int>(first) + static_cast<int>(at->next->op) - static_cast<int>(Code::JE));
       }
-      if ((at->op == Code::ADD || at->op == Code::SUB) && !isPath(at->refs[0]) && !isPath(at->refs[1])) {
-        Code first = at->op == Code::ADD ? Code::ADD_FF : Code::SUB_FF;
+      [[fallthrough]];
+    case Code::MUL:
+      if (at->op != Code::INC && at->op != Code::DEC && !isPath(at->refs[0]) && !isPath(at->refs[1])) {
+        Code first = at->op == Code::ADD ? Code::ADD_FF : at->op == Code::SUB ? Code::SUB_FF : Code::MUL_FF;
         return static_cast<Code>(static_cast<int>(first) + absolute(at->refs[0]) * 2 + absolute(at->refs[1]));
       }
       break;

@@ -120,7 +120,7 @@ enum class Code : std::uint8_t {
   SUB_THEN_JL,
   SUB_THEN_JGE,
   SUB_THEN_JLE,
-  // add and sub on plain operands by where D and S lie, integers inline.
+  // add, sub and mul on plain operands by where D and S lie, integers inline.
   ADD_FF,
   ADD_FA,
   ADD_AF,
@@ -129,6 +129,10 @@ enum class Code : std::uint8_t {
   SUB_FA,
   SUB_AF,
   SUB_AA,
+  MUL_FF,
+  MUL_FA,
+  MUL_AF,
+  MUL_AA,
   // add or sub before a conditional jump whose left operand is D, a frame
   // cell: a counting loop's step and test.
   ADD_LOOP_JE,
