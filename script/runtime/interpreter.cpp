@@ -306,7 +306,7 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
       &&L_PUSH2_EF_THEN_POP2, &&L_PUSH2_EA_THEN_POP2, &&L_PUSH_EF, &&L_PUSH_EA,
       &&L_SUB_THEN_JE, &&L_SUB_THEN_JNE, &&L_SUB_THEN_JG, &&L_SUB_THEN_JL, &&L_SUB_THEN_JGE, &&L_SUB_THEN_JLE,
       &&L_ADD_FF, &&L_ADD_FA, &&L_ADD_AF, &&L_ADD_AA, &&L_SUB_FF, &&L_SUB_FA, &&L_SUB_AF, &&L_SUB_AA,
-      &&L_MUL_FF, &&L_MUL_FA, &&L_MUL_AF, &&L_MUL_AA,
+      &&L_MUL_FF, &&L_MUL_FA, &&L_MUL_AF, &&L_MUL_AA, &&L_PUSH_F, &&L_PUSH_A,
       &&L_ADD_LOOP_JE, &&L_ADD_LOOP_JNE, &&L_ADD_LOOP_JG, &&L_ADD_LOOP_JL, &&L_ADD_LOOP_JGE, &&L_ADD_LOOP_JLE,
       &&L_SUB_LOOP_JE, &&L_SUB_LOOP_JNE, &&L_SUB_LOOP_JG, &&L_SUB_LOOP_JL, &&L_SUB_LOOP_JGE, &&L_SUB_LOOP_JLE,
   };
@@ -742,6 +742,16 @@ check: {
     top_ = top;
     NEXT();
   }
+#define VELMORA_PUSH(KIND)                          \
+  CASE(PUSH_##KIND) {                               \
+    std::int32_t top = top_;                        \
+    PUSH_VALUE(CELL_##KIND(pc->refs[0]), top);      \
+    top_ = top;                                     \
+    NEXT();                                         \
+  }
+  VELMORA_PUSH(F)
+  VELMORA_PUSH(A)
+#undef VELMORA_PUSH
   CASE(POP) {
     std::int32_t top = top_;
     DO_POP(pc, top);

@@ -201,6 +201,7 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
         at->withMov = false;
       }
       if (int kind = elementKind(*at); kind >= 0) return static_cast<Code>(static_cast<int>(Code::PUSH_EF) + kind);
+      if (!isPath(at->refs[0])) return static_cast<Code>(static_cast<int>(Code::PUSH_F) + absolute(at->refs[0]));
       break;
     case Code::ADD:
     case Code::SUB:

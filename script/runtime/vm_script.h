@@ -133,6 +133,9 @@ enum class Code : std::uint8_t {
   MUL_FA,
   MUL_AF,
   MUL_AA,
+  // push on a plain operand by where it lies.
+  PUSH_F,
+  PUSH_A,
   // add or sub before a conditional jump whose left operand is D, a frame
   // cell: a counting loop's step and test.
   ADD_LOOP_JE,
