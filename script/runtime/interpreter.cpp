@@ -307,6 +307,7 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
       &&L_SUB_THEN_JE, &&L_SUB_THEN_JNE, &&L_SUB_THEN_JG, &&L_SUB_THEN_JL, &&L_SUB_THEN_JGE, &&L_SUB_THEN_JLE,
       &&L_ADD_FF, &&L_ADD_FA, &&L_ADD_AF, &&L_ADD_AA, &&L_SUB_FF, &&L_SUB_FA, &&L_SUB_AF, &&L_SUB_AA,
       &&L_MUL_FF, &&L_MUL_FA, &&L_MUL_AF, &&L_MUL_AA, &&L_PUSH_F, &&L_PUSH_A,
+      &&L_PUSH1_CALL, &&L_PUSH2_CALL, &&L_PUSH3_CALL,
       &&L_ADD_LOOP_JE, &&L_ADD_LOOP_JNE, &&L_ADD_LOOP_JG, &&L_ADD_LOOP_JL, &&L_ADD_LOOP_JGE, &&L_ADD_LOOP_JLE,
       &&L_SUB_LOOP_JE, &&L_SUB_LOOP_JNE, &&L_SUB_LOOP_JG, &&L_SUB_LOOP_JL, &&L_SUB_LOOP_JGE, &&L_SUB_LOOP_JLE,
   };
@@ -742,6 +743,19 @@ check: {
     top_ = top;
     NEXT();
   }
+#define VELMORA_PUSHES_THEN_CALL(N)                                      \
+  CASE(PUSH##N##_CALL) {                                                 \
+    WATCH();                                                             \
+    std::int32_t top = top_;                                             \
+    for (int k = 0; k < (N); ++k) PUSH_VALUE(plainCell(pc[k].refs[0], frame), top); \
+    top_ = top;                                                          \
+    DO_CALL(pc + (N), top);                                              \
+    DISPATCH();                                                          \
+  }
+  VELMORA_PUSHES_THEN_CALL(1)
+  VELMORA_PUSHES_THEN_CALL(2)
+  VELMORA_PUSHES_THEN_CALL(3)
+#undef VELMORA_PUSHES_THEN_CALL
 #define VELMORA_PUSH(KIND)                          \
   CASE(PUSH_##KIND) {                               \
     std::int32_t top = top_;                        \

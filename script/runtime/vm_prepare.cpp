@@ -194,6 +194,10 @@ Code fusedCode(vm_instr* at, vm_instr* end) {
         int pushes = 1;
         while (pushes < 255 && is(pushes, Code::PUSH)) ++pushes;
         at->withMov = is(pushes, Code::CALL);
+        bool plain = std::all_of(at, at + pushes, [](const vm_instr& push) { return !isPath(push.refs[0]); });
+        if (at->withMov && plain && pushes <= 3) {
+          return static_cast<Code>(static_cast<int>(Code::PUSH1_CALL) + pushes - 1);
+        }
         if (pushes >= 2 || at->withMov) {
           at->runLength = static_cast<std::uint8_t>(pushes);
           return Code::PUSH_RUN;

@@ -136,6 +136,10 @@ enum class Code : std::uint8_t {
   // push on a plain operand by where it lies.
   PUSH_F,
   PUSH_A,
+  // One, two or three pushes of plain operands, then a call.
+  PUSH1_CALL,
+  PUSH2_CALL,
+  PUSH3_CALL,
   // add or sub before a conditional jump whose left operand is D, a frame
   // cell: a counting loop's step and test.
   ADD_LOOP_JE,
