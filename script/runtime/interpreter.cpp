@@ -226,6 +226,14 @@ vm_script::RunResult vm_script::run(std::size_t depth) {
       popped->assign(v);                                       \
     }                                                          \
   } while (false)
+// A push or pop alone, on the top held in [top] meanwhile.
+#define ON_TOP(work)          \
+  do {                        \
+    std::int32_t top = top_;  \
+    work;                     \
+    top_ = top;               \
+    NEXT();                   \
+  } while (false)
 #define DO_ARITH(instr) arith((instr)->op, *WRITE_OF(instr, 0), instr->operandCount > 1 ? READ_OF(instr, 1) : nullptr)
 // Where a conditional jump goes, dispatched from two places: the jump is a
 // real branch (the next instruction's loads start before the comparison is
@@ -643,12 +651,7 @@ check: {
   CASE(MOV_FROM_EF) plainCell(pc->refs[0], frame)->assign(*ELEMENT(pc, F, false)); NEXT();
   CASE(MOV_FROM_EA) plainCell(pc->refs[0], frame)->assign(*ELEMENT(pc, X, false)); NEXT();
 #define VELMORA_ELEMENT_PUSHES(NAME, KIND)                      \
-  CASE(PUSH_##NAME) {                                           \
-    std::int32_t top = top_;                                    \
-    PUSH_VALUE(ELEMENT(pc, KIND, false), top);                  \
-    top_ = top;                                                 \
-    NEXT();                                                     \
-  }                                                             \
+  CASE(PUSH_##NAME) ON_TOP(PUSH_VALUE(ELEMENT(pc, KIND, false), top)); \
   CASE(PUSH_##NAME##_THEN_POP) {                                \
     std::int32_t top = top_;                                    \
     PUSH_VALUE(ELEMENT(pc, KIND, false), top);                  \
@@ -737,12 +740,10 @@ check: {
   VELMORA_JUMP(JGE, >=)
   VELMORA_JUMP(JLE, <=)
 #undef VELMORA_JUMP
-  CASE(PUSH) {
-    std::int32_t top = top_;
-    DO_PUSH(pc, top);
-    top_ = top;
-    NEXT();
-  }
+  CASE(PUSH) ON_TOP(DO_PUSH(pc, top));
+  CASE(PUSH_F) ON_TOP(PUSH_VALUE(CELL_F(pc->refs[0]), top));
+  CASE(PUSH_A) ON_TOP(PUSH_VALUE(CELL_A(pc->refs[0]), top));
+  CASE(POP) ON_TOP(DO_POP(pc, top));
 #define VELMORA_PUSHES_THEN_CALL(N)                                      \
   CASE(PUSH##N##_CALL) {                                                 \
     WATCH();                                                             \
@@ -756,22 +757,6 @@ check: {
   VELMORA_PUSHES_THEN_CALL(2)
   VELMORA_PUSHES_THEN_CALL(3)
 #undef VELMORA_PUSHES_THEN_CALL
-#define VELMORA_PUSH(KIND)                          \
-  CASE(PUSH_##KIND) {                               \
-    std::int32_t top = top_;                        \
-    PUSH_VALUE(CELL_##KIND(pc->refs[0]), top);      \
-    top_ = top;                                     \
-    NEXT();                                         \
-  }
-  VELMORA_PUSH(F)
-  VELMORA_PUSH(A)
-#undef VELMORA_PUSH
-  CASE(POP) {
-    std::int32_t top = top_;
-    DO_POP(pc, top);
-    top_ = top;
-    NEXT();
-  }
   CASE(CALL) WATCH(); DO_CALL(pc, top_); DISPATCH();
   CASE(RET) DO_RET(); DISPATCH();
   CASE(CALLHOST) {
@@ -845,6 +830,7 @@ check: {
 #undef DO_PUSH
 #undef DO_POP
 #undef DO_ARITH
+#undef ON_TOP
 #undef DO_BRANCH_AND_DISPATCH
 #undef TAKE_BRANCH
 #undef DO_RET
