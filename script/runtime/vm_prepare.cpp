@@ -98,11 +98,14 @@ script::ElementRef inlineElement(OperandRef ref, const vm_value* cells) {
   return std::uint64_t{static_cast<std::uint32_t>(base)} << 32 | static_cast<std::uint32_t>(index);
 }
 
-// A mov or push with one element operand keeps it inline in refs[2], which
-// neither uses otherwise.
+// A push, or a mov with one path operand, keeps its element inline in
+// refs[2], which neither uses otherwise (0: none).
 void inlineElements(vm_instr& instr, const vm_value* cells) {
-  if (instr.op == Code::PUSH || (instr.op == Code::MOV && isPath(instr.refs[0]) != isPath(instr.refs[1]))) {
-    instr.refs[2] = inlineElement(isPath(instr.refs[0]) ? instr.refs[0] : instr.refs[1], cells);
+  if (instr.op == Code::PUSH) {
+    instr.refs[2] = inlineElement(instr.refs[0], cells);
+  } else if (instr.op == Code::MOV) {
+    bool one = isPath(instr.refs[0]) != isPath(instr.refs[1]);
+    instr.refs[2] = one ? inlineElement(isPath(instr.refs[0]) ? instr.refs[0] : instr.refs[1], cells) : 0;
   }
 }
 
