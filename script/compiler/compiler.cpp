@@ -2,6 +2,7 @@
 #include "script/compiler/xScriptCompiler.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -47,6 +48,13 @@ bool startsAt(const std::string& line, std::size_t pos, const char* mark) {
   return pos + 1 < line.size() && line[pos] == mark[0] && line[pos + 1] == mark[1];
 }
 
+// Outside a block comment only a quote, a slash or a star does anything.
+constexpr std::array<bool, 256> kCommentMarks = [] {
+  std::array<bool, 256> table{};
+  table['"'] = table['/'] = table['*'] = true;
+  return table;
+}();
+
 }  // namespace
 
 // Quotes toggle the in-string flag outside block comments (there is no
@@ -58,8 +66,11 @@ void removeComments(std::vector<std::string>& lines, std::vector<LineOrigin>* or
   for (std::string& line : lines) {
     std::size_t pos = 0;
     while (pos < line.size()) {
-      // Outside a block comment only a quote, a slash or a star does anything.
-      while (!inBlock && pos < line.size() && line[pos] != '"' && line[pos] != '/' && line[pos] != '*') ++pos;
+      if (!inBlock) {
+        const char* text = line.data();
+        std::size_t size = line.size();
+        while (pos < size && !kCommentMarks[static_cast<unsigned char>(text[pos])]) ++pos;
+      }
       if (pos >= line.size()) break;
       if (line[pos] == '"' && !inBlock) inString = !inString;
       if (!inString && !inBlock && startsAt(line, pos, "//")) {

@@ -11,7 +11,7 @@ namespace script {
 static_assert(kGlobalScope == ScopedNameIndex::kGlobal);
 
 Operand Operand::floating(float f) {
-  return {OperandKind::Float, std::bit_cast<std::int32_t>(f), 0, 0};
+  return {OperandKind::Float, std::bit_cast<std::int32_t>(f), {}};
 }
 
 float Operand::asFloatBits() const { return std::bit_cast<float>(value); }

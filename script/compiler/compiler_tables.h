@@ -51,22 +51,28 @@ enum class OperandKind : std::int32_t {
 struct Operand {
   OperandKind kind = OperandKind::None;
   std::int32_t value = 0;  // float bits for Float
-  std::int32_t constIndex = 0;
-  std::int32_t indexVar = 0;
+  // Read only for the kind that has it: every function's code is held until
+  // the listing is written, so an operand is kept to 12 bytes.
+  union {
+    std::int32_t constIndex = 0;  // ElementConst
+    std::int32_t indexVar;        // ElementVar
+  };
 
-  static Operand integer(std::int32_t v) { return {OperandKind::Int, v, 0, 0}; }
+  static Operand integer(std::int32_t v) { return {OperandKind::Int, v, {}}; }
   static Operand floating(float f);
-  static Operand string(std::int32_t index) { return {OperandKind::String, index, 0, 0}; }
-  static Operand variable(std::int32_t symbol) { return {OperandKind::Variable, symbol, 0, 0}; }
+  static Operand string(std::int32_t index) { return {OperandKind::String, index, {}}; }
+  static Operand variable(std::int32_t symbol) { return {OperandKind::Variable, symbol, {}}; }
   static Operand elementConst(std::int32_t symbol, std::int32_t index) {
-    return {OperandKind::ElementConst, symbol, index, 0};
+    return {OperandKind::ElementConst, symbol, {index}};
   }
   static Operand elementVar(std::int32_t symbol, std::int32_t indexSymbol) {
-    return {OperandKind::ElementVar, symbol, 0, indexSymbol};
+    Operand op{OperandKind::ElementVar, symbol, {}};
+    op.indexVar = indexSymbol;
+    return op;
   }
-  static Operand jumpTarget(std::int32_t label) { return {OperandKind::JumpTarget, label, 0, 0}; }
-  static Operand function(std::int32_t index) { return {OperandKind::Function, index, 0, 0}; }
-  static Operand retVal() { return {OperandKind::Register, 0, 0, 0}; }
+  static Operand jumpTarget(std::int32_t label) { return {OperandKind::JumpTarget, label, {}}; }
+  static Operand function(std::int32_t index) { return {OperandKind::Function, index, {}}; }
+  static Operand retVal() { return {OperandKind::Register, 0, {}}; }
 
   float asFloatBits() const;
   bool isMemory() const {
@@ -108,19 +114,21 @@ class OperandList {
 };
 
 // Every function's code is held until the listing is written: a node is
-// kept small (64 bytes), its note text kept once per line in the tables.
+// kept small (48 bytes), its note text kept once per line in the tables.
 struct ICodeNode {
   NodeKind kind = NodeKind::Instruction;
   std::int16_t opcode = -1;  // -1 for notes and labels
-  std::int32_t label = 0;
+  union {
+    std::int32_t label = 0;  // a label's number
+    std::int32_t note;       // a note's source line (CompilerTables::noteText), shared by the notes of one line
+  };
   OperandList operands;
-  std::int32_t note = -1;  // a note's source line (CompilerTables::noteText), shared by the notes of one line
 
   bool live() const { return kind != NodeKind::Deleted; }
   bool is(Op op) const { return kind == NodeKind::Instruction && opcode == int(op); }
 };
 
-static_assert(sizeof(ICodeNode) <= 64);
+static_assert(sizeof(ICodeNode) <= 48);
 
 using ICodeList = std::vector<ICodeNode>;
 

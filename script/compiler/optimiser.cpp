@@ -257,7 +257,11 @@ class FunctionOptimiser {
     std::vector<std::uint32_t> movesAndPops, hostArguments, branches, pushes, concats;
   };
   void indexCode() {
-    for (auto* list : {&at_.movesAndPops, &at_.hostArguments, &at_.branches, &at_.pushes, &at_.concats}) list->clear();
+    // Room for every node at once: growing five lists for each function costs more than the passes.
+    for (auto* list : {&at_.movesAndPops, &at_.hostArguments, &at_.branches, &at_.pushes, &at_.concats}) {
+      list->clear();
+      list->reserve(code_.size());
+    }
     for (std::size_t i = 0; i < code_.size(); ++i) {
       const ICodeNode& node = code_[i];
       if (node.kind != NodeKind::Instruction) continue;

@@ -29,18 +29,25 @@ std::size_t operandDataSize(std::uint8_t type) {
   return type <= OP_TYPE_RETVAL ? 4 : 0;
 }
 
+// Little-endian writes into a buffer sized beforehand (sizeOnly counts
+// what a run writes): an assembled script is megabytes written a byte or
+// four at a time, so the cursor is a plain pointer.
 class ByteWriter {
  public:
-  void u8(std::uint8_t v) { bytes_.push_back(v); }
-  void u16(std::uint16_t v) { u8(v & 0xff), u8(v >> 8); }
+  explicit ByteWriter(std::uint8_t* at) : at_(at) {}
+  void u8(std::uint8_t v) { *at_++ = v; }
+  void u16(std::uint16_t v) { u8(static_cast<std::uint8_t>(v)), u8(static_cast<std::uint8_t>(v >> 8)); }
   void u32(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) u8(static_cast<std::uint8_t>(v >> (8 * i)));
   }
-  void raw(const std::string& s) { bytes_.insert(bytes_.end(), s.begin(), s.end()); }
-  std::vector<std::uint8_t>& bytes() { return bytes_; }
+  void raw(std::string_view s) {
+    if (!s.empty()) std::memcpy(at_, s.data(), s.size());
+    at_ += s.size();
+  }
+  std::uint8_t* at() const { return at_; }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  std::uint8_t* at_;
 };
 
 // Bounds-checked little-endian reads; a failed read sets the failure flag
@@ -245,20 +252,28 @@ FileOperand FileOperand::floating(float f) {
   return {OP_TYPE_FLOAT, std::bit_cast<std::int32_t>(f), 0};
 }
 
-void FileOperands::resize(std::size_t n) {
+void FileOperands::resizeOutOfPlace(std::size_t n) {
+  FileOperand* from = begin();
   if (n > kInPlace) {
-    if (size_ <= kInPlace) more_.assign(inPlace_, inPlace_ + size_);
-    more_.resize(n);
-  } else if (size_ > kInPlace) {
-    std::copy(more_.begin(), more_.begin() + static_cast<std::ptrdiff_t>(n), inPlace_);
-    more_.clear();
+    if (n == size_) return;
+    auto* to = new FileOperand[n];
+    std::copy(from, from + std::min<std::size_t>(size_, n), to);
+    if (size_ > kInPlace) delete[] from;
+    setMore(to);
+  } else {
+    Store kept;
+    std::copy(from, from + n, kept.inPlace);
+    delete[] from;
+    store_ = kept;
   }
-  for (std::size_t i = size_; i < std::min(n, kInPlace); ++i) inPlace_[i] = FileOperand{};
-  size_ = n;
+  size_ = std::uint32_t(n);
 }
 
 void FileOperands::assign(const FileOperand* ops, std::size_t n) {
-  resize(n);
+  if (size_ != n) {
+    release();
+    resize(n);
+  }
   std::copy(ops, ops + n, begin());
 }
 
@@ -268,8 +283,25 @@ bool FileOperands::operator==(const FileOperands& other) const {
 
 float FileOperand::asFloat() const { return std::bit_cast<float>(value); }
 
+namespace {
+
+std::size_t serializedSize(const AssembledScript& s) {
+  std::size_t size = 4 + 2 + 8 + 5 + 5 + 4 + 4 + 4 + 4;
+  for (const FileInstr& instr : s.instrs) {
+    size += 3;
+    for (const FileOperand& op : instr.operands) size += 1 + operandDataSize(op.type);
+  }
+  for (const std::string& text : s.strings) size += 4 + text.size();
+  for (const FileFunc& f : s.funcs) size += 10 + std::min(f.name.size(), kMaxNameLength);
+  for (const std::string& call : s.hostCalls) size += 1 + std::min(call.size(), kMaxNameLength);
+  return size;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> serializeAssembledScript(const AssembledScript& s) {
-  ByteWriter out;
+  std::vector<std::uint8_t> bytes(serializedSize(s));
+  ByteWriter out(bytes.data());
   out.raw("VEKT");
   out.u8(kMajorVersion), out.u8(kMinorVersion);
   out.u32(s.stackSize), out.u32(s.globalSize);
@@ -294,17 +326,18 @@ std::vector<std::uint8_t> serializeAssembledScript(const AssembledScript& s) {
   out.u32(static_cast<std::uint32_t>(s.funcs.size()));
   for (const FileFunc& f : s.funcs) {
     out.u32(f.entry), out.u8(f.paramCount), out.u32(f.localSize);
-    std::string name = f.name.substr(0, kMaxNameLength);
+    std::string_view name = std::string_view(f.name).substr(0, kMaxNameLength);
     out.u8(static_cast<std::uint8_t>(name.size()));
     out.raw(name);
   }
   out.u32(static_cast<std::uint32_t>(s.hostCalls.size()));
   for (const std::string& call : s.hostCalls) {
-    std::string name = call.substr(0, kMaxNameLength);
+    std::string_view name = std::string_view(call).substr(0, kMaxNameLength);
     out.u8(static_cast<std::uint8_t>(name.size()));
     out.raw(name);
   }
-  return std::move(out.bytes());
+  if (out.at() != bytes.data() + bytes.size()) throw std::logic_error("serializeAssembledScript: size");
+  return bytes;
 }
 
 bool writeAssembledFile(const AssembledScript& script, const std::string& path) {

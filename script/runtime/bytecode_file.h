@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -45,7 +46,10 @@ struct FileOperand {
 
 // An instruction's operands: up to three in place (every instruction of the
 // set), more only for the no-op numbers a file may carry, so reading and
-// assembling a script allocate nothing per instruction.
+// assembling a script allocate nothing per instruction. Past three, the
+// in-place room holds the address of the operands instead: an instruction
+// is 44 bytes, and a loaded script holds one for each of its instructions
+// until the thread has its own code.
 class FileOperands {
  public:
   static constexpr std::size_t kInPlace = 3;
@@ -53,12 +57,28 @@ class FileOperands {
   FileOperands() = default;
   FileOperands(std::initializer_list<FileOperand> operands) { assign(operands.begin(), operands.size()); }
   FileOperands(const std::vector<FileOperand>& operands) { assign(operands.data(), operands.size()); }
+  FileOperands(const FileOperands& other) { assign(other.begin(), other.size()); }
+  FileOperands(FileOperands&& other) noexcept : store_(other.store_), size_(other.size_) { other.size_ = 0; }
+  FileOperands& operator=(const FileOperands& other) {
+    if (this != &other) assign(other.begin(), other.size());
+    return *this;
+  }
+  FileOperands& operator=(FileOperands&& other) noexcept {
+    if (this != &other) {
+      release();
+      store_ = other.store_;
+      size_ = other.size_;
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  ~FileOperands() { release(); }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  FileOperand* begin() { return size_ <= kInPlace ? inPlace_ : more_.data(); }
+  FileOperand* begin() { return size_ <= kInPlace ? store_.inPlace : more(); }
   FileOperand* end() { return begin() + size_; }
-  const FileOperand* begin() const { return size_ <= kInPlace ? inPlace_ : more_.data(); }
+  const FileOperand* begin() const { return size_ <= kInPlace ? store_.inPlace : more(); }
   const FileOperand* end() const { return begin() + size_; }
   FileOperand& operator[](std::size_t i) { return begin()[i]; }
   const FileOperand& operator[](std::size_t i) const { return begin()[i]; }
@@ -66,20 +86,38 @@ class FileOperands {
     if (i >= size_) throw std::out_of_range("FileOperands::at");
     return begin()[i];
   }
-  void resize(std::size_t n);
+  void resize(std::size_t n) {
+    if (n > kInPlace || size_ > kInPlace) return resizeOutOfPlace(n);
+    for (std::size_t i = size_; i < n; ++i) store_.inPlace[i] = FileOperand{};
+    size_ = std::uint32_t(n);
+  }
   void push_back(const FileOperand& op) {
+    FileOperand copy = op;  // [op] may be one of ours, moved by the resize
     resize(size_ + 1);
-    (*this)[size_ - 1] = op;
+    (*this)[size_ - 1] = copy;
   }
   void pop_back() { resize(size_ - 1); }
   bool operator==(const FileOperands& other) const;
 
  private:
   void assign(const FileOperand* ops, std::size_t n);
+  void resizeOutOfPlace(std::size_t n);
+  FileOperand* more() const {
+    FileOperand* p;
+    std::memcpy(&p, store_.address, sizeof p);
+    return p;
+  }
+  void setMore(FileOperand* p) { std::memcpy(store_.address, &p, sizeof p); }
+  void release() {
+    if (size_ > kInPlace) delete[] more();
+    size_ = 0;
+  }
 
-  FileOperand inPlace_[kInPlace];
-  std::vector<FileOperand> more_;  // all of them, past kInPlace
-  std::size_t size_ = 0;
+  union Store {
+    FileOperand inPlace[kInPlace]{};
+    unsigned char address[sizeof(FileOperand*)];  // past kInPlace: new[]'s, exactly size_ long
+  } store_;
+  std::uint32_t size_ = 0;
 };
 
 struct FileInstr {
@@ -87,6 +125,8 @@ struct FileInstr {
   FileOperands operands;
   bool operator==(const FileInstr&) const = default;
 };
+static_assert(sizeof(FileInstr) <= 44);
+
 
 // The file stores a name's length (a function's, a host call's) and a
 // function's parameter count in one byte each.

@@ -3,6 +3,7 @@
 // library's atoi/atof/printf, so every stage agrees on every value).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,8 +57,13 @@ inline bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
 }
 
 // The characters of names in sources and listings: ASCII letters, digits and '_'.
-constexpr bool isIdentChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+inline constexpr std::array<bool, 256> kIdentChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[std::size_t(c)] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  }
+  return table;
+}();
+constexpr bool isIdentChar(char c) { return kIdentChars[static_cast<unsigned char>(c)]; }
 
 }  // namespace script
