@@ -265,13 +265,15 @@ void CompilerTables::addNote(std::int32_t function, std::int32_t line) {
 }
 
 std::int32_t CompilerTables::addNoteText(std::string_view line) {
-  noteTexts_.emplace_back(line);
-  return std::int32_t(noteTexts_.size() - 1);
+  noteChars_.append(line);
+  noteEnds_.push_back(noteChars_.size());
+  return std::int32_t(noteEnds_.size() - 1);
 }
 
 std::string_view CompilerTables::noteText(std::int32_t index) const {
-  if (index < 0 || std::size_t(index) >= noteTexts_.size()) return {};
-  return noteTexts_[std::size_t(index)];
+  if (index < 0 || std::size_t(index) >= noteEnds_.size()) return {};
+  std::size_t start = index == 0 ? 0 : noteEnds_[std::size_t(index) - 1];
+  return std::string_view(noteChars_).substr(start, noteEnds_[std::size_t(index)] - start);
 }
 
 void CompilerTables::addLabel(std::int32_t function, std::int32_t label) {

@@ -252,7 +252,10 @@ class CompilerTables {
   std::vector<DefineRecord> defines_;
   std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> definesByName_;
   std::vector<StructRecord> structs_;
-  std::vector<std::string> noteTexts_;
+  // Every note text end to end, and where each ends: one line each, so
+  // not an allocation each.
+  std::string noteChars_;
+  std::vector<std::size_t> noteEnds_;
 };
 
 }  // namespace script

@@ -105,9 +105,20 @@ bool endsWord(int c) {
   return c < 0 || k == kBlank || k == kDelimiter || k == kOperator;
 }
 
+// The bytes a keyword can begin with, in either case: most names begin with another.
+constexpr std::array<bool, 256> kKeywordStarts = [] {
+  std::array<bool, 256> table{};
+  for (std::string_view keyword : kKeywords) {
+    table[static_cast<unsigned char>(keyword[0])] = true;
+    table[static_cast<unsigned char>(keyword[0] - 'a' + 'A')] = true;
+  }
+  return table;
+}();
+
 // The keyword an identifier spells, without regard to case; Identifier for none.
 TokenKind keywordKind(std::string_view word) {
-  if (word.size() < 2 || word.size() > 8) return TokenKind::Identifier;
+  if (word.size() < 2 || word.size() > 8 || !kKeywordStarts[static_cast<unsigned char>(word[0])])
+    return TokenKind::Identifier;
   for (std::size_t i = 0; i < std::size(kKeywords); ++i) {
     if (script::equalsIgnoreAsciiCase(word, kKeywords[i])) return kKeywordKinds[i];
   }
@@ -322,6 +333,23 @@ TokenKind xScriptLexer::lexNumber(char first) {
 // identifier -> identchar+ ; keywords match without regard to case.
 // A zero [first] continues a token whose first character was already kept.
 TokenKind xScriptLexer::lexIdentifier(char first) {
+  // Most names end inside their line, cleanly, and fit the token: taken at once.
+  if (first && std::size_t(cur_->line) < lines_->size() && cur_->textLength == 0) {
+    const std::string& line = (*lines_)[std::size_t(cur_->line)];
+    std::size_t end = cur_->pos;
+    while (end < line.size() && script::isIdentChar(line[end])) ++end;
+    std::size_t n = end - cur_->pos;
+    if (end < line.size() && endsWord(static_cast<unsigned char>(line[end])) &&
+        n + 1 < std::size_t(script::kTokenBufferSize)) {
+      cur_->text[0] = first;
+      std::memcpy(cur_->text + 1, line.data() + cur_->pos, n);
+      cur_->text[n + 1] = '\0';
+      cur_->textLength = int(n + 1);
+      cur_->pos = end;
+      lastReadWasChar_ = false;
+      return keywordKind(text());
+    }
+  }
   if (first) append(first);
   for (;;) {
     appendNameRun();

@@ -256,21 +256,34 @@ class FunctionOptimiser {
   struct Positions {
     std::vector<std::uint32_t> movesAndPops, hostArguments, branches, pushes, concats;
   };
+  // The list of each opcode (an index into lists), or -1.
+  static constexpr std::array<std::int8_t, kOpCount> kListOf = [] {
+    std::array<std::int8_t, kOpCount> list{};
+    for (int op = 0; op < kOpCount; ++op) {
+      Flow flow = kOpTable[std::size_t(op)].flow;
+      list[std::size_t(op)] = flow == Flow::Jump || flow == Flow::Branch ? 2 : -1;
+    }
+    list[std::size_t(Op::MOV)] = list[std::size_t(Op::POP)] = 0;
+    list[std::size_t(Op::PUSHHPARAM)] = 1;
+    list[std::size_t(Op::JMP)] = -1;
+    list[std::size_t(Op::PUSH)] = 3;
+    list[std::size_t(Op::CONCAT)] = 4;
+    return list;
+  }();
   void indexCode() {
+    const std::array<std::vector<std::uint32_t>*, 5> lists = {&at_.movesAndPops, &at_.hostArguments, &at_.branches,
+                                                              &at_.pushes, &at_.concats};
     // Room for every node at once: growing five lists for each function costs more than the passes.
-    for (auto* list : {&at_.movesAndPops, &at_.hostArguments, &at_.branches, &at_.pushes, &at_.concats}) {
+    for (auto* list : lists) {
       list->clear();
       list->reserve(code_.size());
     }
     for (std::size_t i = 0; i < code_.size(); ++i) {
       const ICodeNode& node = code_[i];
-      if (node.kind != NodeKind::Instruction) continue;
-      auto at = std::uint32_t(i);
-      if (node.is(Op::MOV) || node.is(Op::POP)) at_.movesAndPops.push_back(at);
-      else if (node.is(Op::PUSHHPARAM)) at_.hostArguments.push_back(at);
-      else if (node.is(Op::PUSH)) at_.pushes.push_back(at);
-      else if (node.is(Op::CONCAT)) at_.concats.push_back(at);
-      else if (isJump(node) && !node.is(Op::JMP)) at_.branches.push_back(at);
+      if (node.kind != NodeKind::Instruction || std::uint32_t(node.opcode) >= std::uint32_t(kOpCount)) continue;
+      if (std::int8_t list = kListOf[std::size_t(node.opcode)]; list >= 0) {
+        lists[std::size_t(list)]->push_back(std::uint32_t(i));
+      }
     }
   }
   void foldIndices();
