@@ -93,16 +93,6 @@ std::int32_t CompilerTables::spillSlot(std::int32_t function, std::size_t depth)
   return record->spillSlots[depth];
 }
 
-const SymbolRecord* CompilerTables::symbolAt(std::int32_t index) const {
-  if (index < 0 || std::size_t(index) >= symbols_.size()) return nullptr;
-  return &symbols_[std::size_t(index)];
-}
-
-SymbolRecord* CompilerTables::symbolAt(std::int32_t index) {
-  if (index < 0 || std::size_t(index) >= symbols_.size()) return nullptr;
-  return &symbols_[std::size_t(index)];
-}
-
 const FunctionRecord* CompilerTables::findFunction(std::string_view name) const {
   auto it = functionsByName_.find(name);
   return it == functionsByName_.end() ? nullptr : &functions_[std::size_t(it->second)];
@@ -121,11 +111,6 @@ std::int32_t CompilerTables::addFunction(std::string_view name, FunctionKind kin
 
 void CompilerTables::setParameterCount(std::int32_t index, std::int32_t count) {
   if (FunctionRecord* function = functionAt(index)) function->parameterCount = count;
-}
-
-FunctionRecord* CompilerTables::functionAt(std::int32_t index) {
-  if (index < 0 || std::size_t(index) >= functions_.size()) return nullptr;
-  return &functions_[std::size_t(index)];
 }
 
 std::int32_t CompilerTables::addString(std::string_view text) {
@@ -232,7 +217,7 @@ namespace {
 
 // A function's code starts with room for a typical function, rather than
 // growing through many small copies.
-ICodeNode& appendNode(FunctionRecord& record) {
+inline ICodeNode& appendNode(FunctionRecord& record) {
   if (record.code.capacity() == 0) record.code.reserve(128);
   return record.code.emplace_back();
 }

@@ -187,15 +187,21 @@ class CompilerTables {
   // (depth: the arguments waiting in the enclosing host calls). Never found
   // by name. -1 when there is no such function.
   std::int32_t spillSlot(std::int32_t function, std::size_t depth);
-  const SymbolRecord* symbolAt(std::int32_t index) const;
-  SymbolRecord* symbolAt(std::int32_t index);
+  const SymbolRecord* symbolAt(std::int32_t index) const {
+    return index < 0 || std::size_t(index) >= symbols_.size() ? nullptr : &symbols_[std::size_t(index)];
+  }
+  SymbolRecord* symbolAt(std::int32_t index) {
+    return index < 0 || std::size_t(index) >= symbols_.size() ? nullptr : &symbols_[std::size_t(index)];
+  }
   const std::vector<SymbolRecord>& symbols() const { return symbols_; }
 
   // Functions; names match without regard to ASCII case.
   const FunctionRecord* findFunction(std::string_view name) const;
   std::int32_t addFunction(std::string_view name, FunctionKind kind);
   void setParameterCount(std::int32_t index, std::int32_t count);
-  FunctionRecord* functionAt(std::int32_t index);
+  FunctionRecord* functionAt(std::int32_t index) {
+    return index < 0 || std::size_t(index) >= functions_.size() ? nullptr : &functions_[std::size_t(index)];
+  }
   const std::vector<FunctionRecord>& functions() const { return functions_; }
   std::vector<FunctionRecord>& functions() { return functions_; }
   std::int32_t nextLabel() { return labelCounter_++; }

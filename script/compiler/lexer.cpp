@@ -279,12 +279,20 @@ TokenKind xScriptLexer::nextToken() {
   overflowReported_ = false;
   int c = -1;
   for (;;) {
-    // Blanks inside the line are passed over here; readChar takes the line ends.
+    // Blanks inside the line are passed over here; readCharAcrossLines takes the line ends.
     if (lines_ && std::size_t(cur_->line) < lines_->size()) {
       const std::string& line = (*lines_)[std::size_t(cur_->line)];
-      while (cur_->pos < line.size() && isBlank(line[cur_->pos])) ++cur_->pos;
+      std::size_t pos = cur_->pos;
+      while (pos < line.size() && isBlank(line[pos])) ++pos;
+      if (pos < line.size()) {
+        c = static_cast<unsigned char>(line[pos]);
+        cur_->pos = pos + 1;
+        lastReadWasChar_ = true;
+        break;
+      }
+      cur_->pos = pos;
     }
-    c = readChar();
+    c = readCharAcrossLines();
     if (c < 0 || !isBlank(c)) break;
   }
   cur_->startColumn = cur_->pos > 0 ? int(cur_->pos) - 1 : 0;
