@@ -183,6 +183,34 @@ TEST(BytecodeFile, AcceptedOddities) {
   EXPECT_EQ(effectiveStackSize(0), 1024u);
 }
 
+TEST(BytecodeFile, OperandsPastThreeMoveOutOfPlaceAndBack) {
+  FileOperands ops{FileOperand::integer(1), FileOperand::integer(2)};
+  for (int v = 3; v <= 6; ++v) ops.push_back(FileOperand::integer(v));
+  ops.push_back(ops[0]);  // one of its own, read before it grows
+  FileOperands copy = ops;
+  FileOperands moved = std::move(copy);
+  ASSERT_EQ(moved.size(), 7u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(moved[std::size_t(i)].value, i + 1);
+  EXPECT_EQ(moved[6].value, 1);
+  EXPECT_EQ(moved, ops);
+  moved.resize(2);
+  EXPECT_EQ(moved, (FileOperands{FileOperand::integer(1), FileOperand::integer(2)}));
+  ops = moved;
+  EXPECT_EQ(ops.size(), 2u);
+  moved.resize(4);
+  EXPECT_EQ(moved[3], FileOperand{}) << "a grown operand starts empty";
+
+  // A number that is no instruction may carry any count of operands.
+  AssembledScript s = everyKind();
+  FileOperands many;
+  for (int v = 0; v < 9; ++v) many.push_back(FileOperand::integer(v * 11));
+  s.instrs.push_back({90, many});
+  AssembledScript out;
+  ASSERT_EQ(parseBytes(serializeAssembledScript(s), out), kLoadOk);
+  EXPECT_EQ(out.instrs.back().operands, many);
+  EXPECT_EQ(out, s);
+}
+
 TEST(BytecodeFile, ThreadLoadsDefaultStackAndStaysEmptyOnFailure) {
   vmtest::ProgramBuilder b;  // stack size 0
   b.func("f");
