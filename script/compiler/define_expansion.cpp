@@ -78,7 +78,7 @@ void DefineExpansion::defined() {
   if (!define.plain) unusualNames_.push_back(index);
   if (define.plain && !record.name.empty()) {
     auto first = static_cast<unsigned char>(record.name[0]);
-    firstBytes_[first / 64] |= std::uint64_t(1) << (first % 64);
+    firstBytes_[first] = true;
     lengths_ |= std::uint64_t(1) << std::min<std::size_t>(record.name.size(), 63);
   }
   defines_.push_back(std::move(define));
@@ -94,12 +94,19 @@ std::int32_t DefineExpansion::plainDefineFrom(std::string_view word, std::uint32
   return defines_[std::size_t(index)].plain ? index : -1;
 }
 
+// Every line is asked once: most of its bytes begin no name, and are
+// turned away before anything else is looked at.
 bool DefineExpansion::mayNameOne(std::string_view text) const {
-  bool found = false;
-  forEachWord(text, [&](std::size_t start, std::size_t end) {
-    found = found || mayBeName(text.substr(start, end - start));
-  });
-  return found;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (!firstBytes_[c] || (c >= '0' && c <= '9')) continue;
+    if (i > 0 && isIdentChar(text[i - 1])) continue;  // inside a word
+    std::size_t end = i + 1;
+    while (end < text.size() && isIdentChar(text[end])) ++end;
+    if (mayBeName(text.substr(i, end - i))) return true;
+    i = end - 1;
+  }
+  return false;
 }
 
 // A line that takes the value passes the limit on the way, whatever else it holds.

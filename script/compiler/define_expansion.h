@@ -63,7 +63,7 @@ class DefineExpansion {
   // Whether [word] may be a plain define's name (false is certain).
   bool mayBeName(std::string_view word) const {
     auto first = static_cast<unsigned char>(word[0]);
-    return (firstBytes_[first / 64] >> (first % 64) & 1) && (lengths_ >> std::min<std::size_t>(word.size(), 63) & 1);
+    return firstBytes_[first] && (lengths_ >> std::min<std::size_t>(word.size(), 63) & 1);
   }
   // Whether a word of [text] may be one (false is certain).
   bool mayNameOne(std::string_view text) const;
@@ -83,7 +83,7 @@ class DefineExpansion {
   std::vector<std::uint32_t> unusualNames_;  // defines whose names are not plain
   // The first bytes and the lengths (63 for longer) of the plain names: most
   // words of a line name no define, and these turn them away without a lookup.
-  std::array<std::uint64_t, 4> firstBytes_{};
+  std::array<bool, 256> firstBytes_{};
   std::uint64_t lengths_ = 0;
   std::vector<std::pair<std::uint32_t, bool>> stack_;  // refresh's work list
   std::uint64_t passBytes_ = 0;
