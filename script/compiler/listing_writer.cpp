@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -40,10 +41,30 @@ class Text {
     buffer_[length_++] = c;
     return *this;
   }
-  void append(std::string_view text) {
-    if (text.size() > buffer_.size() - length_) grow(text.size());
-    std::memcpy(buffer_.data() + length_, text.data(), text.size());
-    length_ += text.size();
+  [[gnu::always_inline]] void append(std::string_view text) {
+    std::size_t n = text.size();
+    if (n > buffer_.size() - length_) grow(n);
+    char* to = buffer_.data() + length_;
+    length_ += n;
+    // Most pieces are a few bytes: copied here, a library call costs more than the copy.
+    const char* from = text.data();
+    if (n > 16) {
+      std::memcpy(to, from, n);
+    } else if (n >= 8) {
+      copyOverlapping<std::uint64_t>(to, from, n);
+    } else if (n >= 4) {
+      copyOverlapping<std::uint32_t>(to, from, n);
+    } else if (n > 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
+  void appendInt(std::int32_t value) {
+    constexpr std::size_t kMaxDigits = 11;  // "-2147483648"
+    if (kMaxDigits > buffer_.size() - length_) grow(kMaxDigits);
+    char* to = buffer_.data() + length_;
+    length_ += std::size_t(std::to_chars(to, to + kMaxDigits, value).ptr - to);
   }
   void append(std::size_t count, char c) {
     for (std::size_t i = 0; i < count; ++i) *this += c;
@@ -59,6 +80,16 @@ class Text {
   }
 
  private:
+  // The first and the last sizeof(Word) bytes of [n], which is at most twice that.
+  template <class Word>
+  static void copyOverlapping(char* to, const char* from, std::size_t n) {
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+  }
   void grow(std::size_t more) { buffer_.resize(std::max(2 * buffer_.size(), length_ + more + 4096)); }
 
   std::string buffer_;
@@ -252,10 +283,7 @@ class ListingWriter {
   void put(const Parts&... parts) {
     (out_.append(std::string_view(parts)), ...);
   }
-  void putInt(std::int32_t value) {
-    char buffer[16];
-    out_.append(std::string_view(buffer, std::size_t(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer)));
-  }
+  void putInt(std::int32_t value) { out_.appendInt(value); }
   // The listing names as views, so printing one needs no strlen.
   static const std::array<std::string_view, kOpCount>& instrNames() {
     static const std::array<std::string_view, kOpCount> names = [] {
