@@ -231,12 +231,6 @@ void xScriptLexer::error(char c) {
   if (onError_) onError_(c, cur_->line, currentLineView());
 }
 
-// One level: a second rewind in a row changes nothing.
-void xScriptLexer::rewind() {
-  if (rewound_) return;
-  rewound_ = true;
-  cur_ = cur_ == &states_[0] ? &states_[1] : &states_[0];
-}
 
 std::string_view xScriptLexer::currentLineView() const {
   if (!lines_ || std::size_t(cur_->line) >= lines_->size()) return {};
@@ -258,15 +252,7 @@ char xScriptLexer::peekChar() const {
 
 // The token is read into the other state slot, which starts where the
 // current token ended; the current one stays as the rewind target.
-TokenKind xScriptLexer::nextToken() {
-  State* next = cur_ == &states_[0] ? &states_[1] : &states_[0];
-  // Reading the taken-back token again from the same text would give it
-  // again, with its errors already reported.
-  if (rewound_ && next->generation == generation_) {
-    cur_ = next;
-    rewound_ = false;
-    return cur_->kind;
-  }
+TokenKind xScriptLexer::readToken(State* next) {
   next->line = cur_->line;
   next->pos = cur_->pos;
   next->startColumn = cur_->startColumn;

@@ -87,11 +87,27 @@ class xScriptLexer {
   void setLineHook(LineHook hook) { onLine_ = std::move(hook); }
 
   // Reads one token; the previous state is kept so that rewind() can undo it.
-  script::TokenKind nextToken();
+  // Reading the taken-back token again from the same text would give it
+  // again, with its errors already reported: it is given back as it was.
+  // The parser takes back a token at nearly every operator level.
+  script::TokenKind nextToken() {
+    State* next = other();
+    if (rewound_ && next->generation == generation_) {
+      cur_ = next;
+      rewound_ = false;
+      return cur_->kind;
+    }
+    return readToken(next);
+  }
   // Takes back the last token (one level only). The token taken back is
   // read again by the next nextToken() only when the lines changed since it
   // was read (discardReadAhead); otherwise it is given back as it was.
-  void rewind();
+  // A second rewind in a row changes nothing.
+  void rewind() {
+    if (rewound_) return;
+    rewound_ = true;
+    cur_ = other();
+  }
   // The lines were rewritten: tokens already read must be read again.
   void discardReadAhead() { ++generation_; }
   // The next non-blank character, possibly on a later line; 0 at the end.
@@ -127,6 +143,8 @@ class xScriptLexer {
     std::uint32_t generation = 0;  // generation_ when the token was read
   };
 
+  State* other() { return cur_ == &states_[0] ? &states_[1] : &states_[0]; }
+  script::TokenKind readToken(State* next);
   int readChar();  // -1 at the end of input
   int readCharAcrossLines();
   void unreadChar();
