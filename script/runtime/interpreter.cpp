@@ -511,18 +511,18 @@ CHAIN_PUSH_A: {
     if (tail == script::RunTail::Push) {                                         \
       if (top_ >= size_ || cells_[top_].type == OP_TYPE_STRING) DISPATCH();      \
       vm_value& cell = cells_[top_++];                                           \
-      cell.type = r.type;                                                        \
-      cell.intValue = r.bits;                                                    \
+      storeNumber(cell, r); /* popped as one word */                             \
       NEXT();                                                                    \
     }                                                                            \
     vm_value* x = plainCell(pc->refs[0], frame);                                 \
     if (x->type == OP_TYPE_STRING) DISPATCH();                                   \
-    x->type = r.type;                                                            \
-    x->intValue = r.bits;                                                        \
     if (tail == script::RunTail::MovRet) {                                       \
+      storeNumber(*x, r); /* the caller pushes or moves it as one word */        \
       DO_RET();                                                                  \
       DISPATCH();                                                                \
     }                                                                            \
+    x->type = r.type;                                                            \
+    x->intValue = r.bits;                                                        \
     NEXT();                                                                      \
   }
   VELMORA_RUN_CODES(VELMORA_RUN)
@@ -618,8 +618,9 @@ check: {
     const vm_value* left = loop ? d : plainCell(jump->refs[0], frame);       \
     const vm_value* right = plainCell(jump->refs[1], frame);                 \
     if ((d->type | s->type) != OP_TYPE_INT) DISPATCH_PLAIN();                \
-    d->intValue = Code::OP == Code::ADD ? wrapAdd(d->intValue, s->intValue)  \
-                                        : wrapSub(d->intValue, s->intValue); \
+    std::int32_t sum = Code::OP == Code::ADD ? wrapAdd(d->intValue, s->intValue) \
+                                             : wrapSub(d->intValue, s->intValue); \
+    storeNumber(*d, Number::ofInt(sum)); /* pushed as one word */            \
     if ((left->type | right->type) != OP_TYPE_INT) {                         \
       pc = jump;                                                             \
       DISPATCH();                                                            \

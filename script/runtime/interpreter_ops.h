@@ -77,7 +77,9 @@ inline Number numberOf(std::uint64_t word) {
 }
 // A cell's tag and payload are read as two words, each of which a store of
 // either kind forwards to, and written as one (the tag is a value's first
-// word and the payload its second, vm_value.h).
+// word and the payload its second, vm_value.h). A mov, push or pop copies
+// both as one word, which waits for two stores to retire but is forwarded
+// one: what is pushed or moved soon after is written as one.
 inline Number numberIn(const vm_value& v) { return {v.type, v.intValue}; }
 inline void storeNumber(vm_value& v, Number n) {
   std::uint64_t word = wordOf(n);
