@@ -44,6 +44,31 @@ TEST(CompilerLexer, LinesAreGluedWithoutSeparator) {
   EXPECT_EQ(lex({"a", " b"}).tokens, (Tokens{"3:a", "3:b"}));
 }
 
+// A name is taken whole when its line's next character ends it; one that
+// reaches the line's end, or meets a character that cannot follow it, is
+// read on character by character.
+TEST(CompilerLexer, NamesEndWhereTheirLineSays) {
+  struct Case {
+    std::vector<std::string> lines;
+    Tokens tokens;
+    std::vector<char> errors;
+  };
+  const Case cases[] = {
+      {{"ab", "cd(e"}, {"3:abcd", "18:(", "3:e"}, {}},
+      {{"ab@cd;"}, {"3:ab@cd", "24:;"}, {'@'}},
+      {{"ab\"s\" x"}, {"3:ab\"s\"", "3:x"}, {'"', '"'}},
+      {{"a1b2.c3"}, {"3:a1b2", "30:.", "3:c3"}, {}},
+      {{"iF WhIlE Continue hOST"}, {"7:iF", "12:WhIlE", "10:Continue", "15:hOST"}, {}},
+      {{"fork iff returnx _var Host1 i"}, {"3:fork", "3:iff", "3:returnx", "3:_var", "3:Host1", "3:i"}, {}},
+      {{"x", std::string(1022, 'y') + ";"}, {"3:x" + std::string(1022, 'y'), "24:;"}, {}},
+  };
+  for (const Case& c : cases) {
+    Lexed lexed = lex(c.lines);
+    EXPECT_EQ(lexed.tokens, c.tokens) << c.lines[0].substr(0, 40);
+    EXPECT_EQ(lexed.errors, c.errors) << c.lines[0].substr(0, 40);
+  }
+}
+
 TEST(CompilerLexer, LongestOperators) {
   EXPECT_EQ(lex({"a<<=2"}).tokens, (Tokens{"3:a", "op33:<<=", "1:2"}));
   EXPECT_EQ(lex({"a<=2"}).tokens, (Tokens{"3:a", "op29:<=", "1:2"}));
