@@ -134,20 +134,13 @@ constexpr script::RunTail kTailN = script::RunTail::None, kTailM = script::RunTa
 
 }  // namespace
 
-// Checked operands: array elements and cells that may lie outside the stack.
-// Reads outside the stack read cell 0; writes go to a scratch cell and are
-// dropped. The common element (its index in a plain cell) inline: the base
-// cell moved by the index, kept in addresses until it is checked.
-[[gnu::always_inline]] inline vm_value* vm_script::pathCell(const script::OperandPath& path, std::uintptr_t frame,
-                                                            bool forWrite) {
-  if (path.kind != script::OperandPath::Kind::Element) return checkedCell(path, forWrite);
-  const vm_value* holder = plainCell(path.indexRef, frame);
-  std::intptr_t index = holder->type == OP_TYPE_INT ? holder->intValue : toInt(*holder);
-  std::uintptr_t base = (path.baseRef & script::kFrameRef) != 0 ? frame - 1 + path.baseRef : path.baseRef;
-  // Negated as unsigned: wraps instead of overflowing, and the range check sorts it out.
-  std::uintptr_t magnitude = static_cast<std::uintptr_t>(index);
-  std::uintptr_t step = (path.upward ? magnitude : 0 - magnitude) * sizeof(vm_value);
-  std::uintptr_t offset = base + step - reinterpret_cast<std::uintptr_t>(cells_);
+// The element index a cell holds.
+[[gnu::always_inline]] inline std::intptr_t vm_script::indexIn(const vm_value& holder) {
+  return holder.type == OP_TYPE_INT ? holder.intValue : toInt(holder);
+}
+
+// The cell [offset] bytes from cell 0, range-checked as an element's.
+[[gnu::always_inline]] inline vm_value* vm_script::cellAt(std::uintptr_t offset, bool forWrite) {
   if (offset < static_cast<std::uintptr_t>(size_) * sizeof(vm_value)) [[likely]] {
     return reinterpret_cast<vm_value*>(reinterpret_cast<std::uintptr_t>(cells_) + offset);
   }
@@ -155,18 +148,28 @@ constexpr script::RunTail kTailN = script::RunTail::None, kTailM = script::RunTa
   return forWrite ? droppedWrite(cell) : &cells_[0];
 }
 
+// Checked operands: array elements and cells that may lie outside the stack.
+// Reads outside the stack read cell 0; writes go to a scratch cell and are
+// dropped. The common element (its index in a plain cell) inline: the base
+// cell moved by the index, kept in addresses until it is checked.
+[[gnu::always_inline]] inline vm_value* vm_script::pathCell(const script::OperandPath& path, std::uintptr_t frame,
+                                                            bool forWrite) {
+  if (path.kind != script::OperandPath::Kind::Element) return checkedCell(path, forWrite);
+  std::intptr_t index = indexIn(*plainCell(path.indexRef, frame));
+  std::uintptr_t base = (path.baseRef & script::kFrameRef) != 0 ? frame - 1 + path.baseRef : path.baseRef;
+  // Negated as unsigned: wraps instead of overflowing, and the range check sorts it out.
+  std::uintptr_t magnitude = static_cast<std::uintptr_t>(index);
+  std::uintptr_t step = (path.upward ? magnitude : 0 - magnitude) * sizeof(vm_value);
+  return cellAt(base + step - reinterpret_cast<std::uintptr_t>(cells_), forWrite);
+}
+
 // An inline element (ElementRef): the cell [holder]'s index past the
 // array's first cell, [base] bytes from cell 0; outside the stack as a
 // path's.
 [[gnu::always_inline]] inline vm_value* vm_script::elementCell(std::int64_t base, const vm_value& holder,
                                                                bool forWrite) {
-  std::intptr_t index = holder.type == OP_TYPE_INT ? holder.intValue : toInt(holder);
-  std::uintptr_t offset = static_cast<std::uintptr_t>(base) + static_cast<std::uintptr_t>(index) * sizeof(vm_value);
-  if (offset < static_cast<std::uintptr_t>(size_) * sizeof(vm_value)) [[likely]] {
-    return reinterpret_cast<vm_value*>(reinterpret_cast<std::uintptr_t>(cells_) + offset);
-  }
-  std::int64_t cell = static_cast<std::intptr_t>(offset) / static_cast<std::intptr_t>(sizeof(vm_value));
-  return forWrite ? droppedWrite(cell) : &cells_[0];
+  std::uintptr_t step = static_cast<std::uintptr_t>(indexIn(holder)) * sizeof(vm_value);
+  return cellAt(static_cast<std::uintptr_t>(base) + step, forWrite);
 }
 
 // The dispatch loop. Over 60 lines because it is the one dispatch over all

@@ -443,6 +443,8 @@ class vm_script {
   vm_value* pathCell(const script::OperandPath& path, std::uintptr_t frame, bool forWrite);
   vm_value* checkedCell(const script::OperandPath& path, bool forWrite);
   vm_value* elementCell(std::int64_t base, const vm_value& holder, bool forWrite);
+  static std::intptr_t indexIn(const vm_value& holder);
+  vm_value* cellAt(std::uintptr_t offset, bool forWrite);
   vm_value* droppedWrite(std::int64_t cell);
   // Load-time preparation for run (vm_prepare.cpp): operand refs, jump
   // targets, the end marker and fused pairs, which get codes of their own
