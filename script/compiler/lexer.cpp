@@ -231,7 +231,6 @@ void xScriptLexer::error(char c) {
   if (onError_) onError_(c, cur_->line, currentLineView());
 }
 
-
 std::string_view xScriptLexer::currentLineView() const {
   if (!lines_ || std::size_t(cur_->line) >= lines_->size()) return {};
   return (*lines_)[cur_->line];

@@ -119,11 +119,11 @@ class xScriptLexer {
   int operatorIndex() const { return cur_->opIndex; }
   int lineIndex() const { return cur_->line; }
   // The line of the state that rewind() returns to.
-  int savedLineIndex() const { return (cur_ == &states_[0] ? states_[1] : states_[0]).line; }
+  int savedLineIndex() const { return other()->line; }
   // The line the token before the current one began on (the current token's
   // own after a rewind): where a missing token belongs.
   int previousTokenLine() const {
-    return rewound_ ? cur_->tokenLine : (cur_ == &states_[0] ? states_[1] : states_[0]).tokenLine;
+    return rewound_ ? cur_->tokenLine : other()->tokenLine;
   }
   int startColumn() const { return cur_->startColumn; }
   // The text of the current line; empty past the end.
@@ -143,7 +143,9 @@ class xScriptLexer {
     std::uint32_t generation = 0;  // generation_ when the token was read
   };
 
+  // The slot that is not the current token: the rewind target, or where the next token is read.
   State* other() { return cur_ == &states_[0] ? &states_[1] : &states_[0]; }
+  const State* other() const { return cur_ == &states_[0] ? &states_[1] : &states_[0]; }
   script::TokenKind readToken(State* next);
   int readChar();  // -1 at the end of input
   int readCharAcrossLines();
