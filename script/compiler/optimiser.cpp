@@ -256,23 +256,28 @@ class FunctionOptimiser {
   struct Positions {
     std::vector<std::uint32_t> movesAndPops, hostArguments, branches, pushes, concats;
   };
-  // The list of each opcode (an index into lists), or -1.
-  static constexpr std::array<std::int8_t, kOpCount> kListOf = [] {
-    std::array<std::int8_t, kOpCount> list{};
+  enum ListId : std::int8_t { kNoList = -1, kMovesAndPops, kHostArguments, kBranches, kPushes, kConcats, kLists };
+  // The list each opcode is kept in.
+  static constexpr std::array<ListId, kOpCount> kListOf = [] {
+    std::array<ListId, kOpCount> list{};
     for (int op = 0; op < kOpCount; ++op) {
       Flow flow = kOpTable[std::size_t(op)].flow;
-      list[std::size_t(op)] = flow == Flow::Jump || flow == Flow::Branch ? 2 : -1;
+      list[std::size_t(op)] = flow == Flow::Jump || flow == Flow::Branch ? kBranches : kNoList;
     }
-    list[std::size_t(Op::MOV)] = list[std::size_t(Op::POP)] = 0;
-    list[std::size_t(Op::PUSHHPARAM)] = 1;
-    list[std::size_t(Op::JMP)] = -1;
-    list[std::size_t(Op::PUSH)] = 3;
-    list[std::size_t(Op::CONCAT)] = 4;
+    list[std::size_t(Op::MOV)] = list[std::size_t(Op::POP)] = kMovesAndPops;
+    list[std::size_t(Op::PUSHHPARAM)] = kHostArguments;
+    list[std::size_t(Op::JMP)] = kNoList;
+    list[std::size_t(Op::PUSH)] = kPushes;
+    list[std::size_t(Op::CONCAT)] = kConcats;
     return list;
   }();
   void indexCode() {
-    const std::array<std::vector<std::uint32_t>*, 5> lists = {&at_.movesAndPops, &at_.hostArguments, &at_.branches,
-                                                              &at_.pushes, &at_.concats};
+    std::array<std::vector<std::uint32_t>*, kLists> lists{};
+    lists[kMovesAndPops] = &at_.movesAndPops;
+    lists[kHostArguments] = &at_.hostArguments;
+    lists[kBranches] = &at_.branches;
+    lists[kPushes] = &at_.pushes;
+    lists[kConcats] = &at_.concats;
     // Room for every node at once: growing five lists for each function costs more than the passes.
     for (auto* list : lists) {
       list->clear();
@@ -281,9 +286,7 @@ class FunctionOptimiser {
     for (std::size_t i = 0; i < code_.size(); ++i) {
       const ICodeNode& node = code_[i];
       if (node.kind != NodeKind::Instruction || std::uint32_t(node.opcode) >= std::uint32_t(kOpCount)) continue;
-      if (std::int8_t list = kListOf[std::size_t(node.opcode)]; list >= 0) {
-        lists[std::size_t(list)]->push_back(std::uint32_t(i));
-      }
+      if (ListId list = kListOf[std::size_t(node.opcode)]; list != kNoList) lists[list]->push_back(std::uint32_t(i));
     }
   }
   void foldIndices();
